@@ -1,0 +1,37 @@
+#pragma once
+// Stands for an image decoded from a file (what UIImage(contentsOfFile:) gives the view framework):
+// a file that gdk-pixbuf recognises as an image, with its size in pixels read from its header. The
+// pixels themselves are decoded only when the image is drawn, and at the size it is drawn, so a
+// 6000 × 4000 photo shown as a 51 × 81 point cover never exists whole in memory. The file is read
+// again at each drawing; a file that changes or vanishes after opening draws its new content or
+// nothing. Image scale is 1: one pixel of the file is one point.
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "platform/ui/geometry.hpp"
+
+namespace ui {
+
+class ImageFile {
+public:
+    // The image at `path`, or nothing when there is no such file, it cannot be read or is no image.
+    static std::optional<ImageFile> open(const std::filesystem::path& path);
+
+    // The image asset `name` of the main bundle: its file Assets/<name>.png, when that is an image.
+    static std::optional<ImageFile> asset(std::string_view name);
+
+    const std::filesystem::path& path() const { return path_; }
+    // The image's own size, in pixels (and points).
+    Size pixelSize() const { return pixelSize_; }
+
+    friend bool operator==(const ImageFile&, const ImageFile&) = default;
+
+private:
+    ImageFile(std::filesystem::path path, Size pixelSize) : path_(std::move(path)), pixelSize_(pixelSize) {}
+    std::filesystem::path path_;
+    Size pixelSize_;
+};
+
+}  // namespace ui

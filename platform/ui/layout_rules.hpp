@@ -1,0 +1,63 @@
+#pragma once
+// The rules of layout, one concept each, as small free functions on plain numbers: alignment, padding,
+// flexible frames, aspect ratios and stack distribution. layout.cpp walks the tree with them.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/geometry.hpp"
+#include "platform/ui/view.hpp"
+
+namespace ui::detail {
+
+// -- alignment --
+double alignedOffset(HorizontalAlignment alignment, double containerWidth, double contentWidth);
+double alignedOffset(VerticalAlignment alignment, double containerHeight, double contentHeight);
+// Where content of `content` size sits inside `container` (relative to the container's origin).
+Point alignedOrigin(Alignment alignment, Size container, Size content);
+
+// -- padding --
+// The proposal for the padded content: smaller by the insets (larger for negative insets), never below 0.
+ProposedSize insetProposal(ProposedSize proposal, const EdgeInsets& insets);
+// The padded view's size: the content's plus the insets, never below 0.
+Size outsetSize(Size content, const EdgeInsets& insets);
+
+// -- flexible frame, along one axis --
+struct FlexibleBounds {
+    std::optional<double> min;
+    std::optional<double> ideal;
+    std::optional<double> max;
+};
+// What the frame proposes to its content: the proposal held inside the bounds; without a proposal,
+// the ideal length (or none).
+std::optional<double> flexibleChildProposal(std::optional<double> proposed, const FlexibleBounds& bounds);
+// The frame's length: the content's, raised towards the proposal by a minimum and a maximum
+// bound (so `maxWidth: infinity` takes the whole proposal), and kept within the bounds.
+double flexibleFrameLength(std::optional<double> proposed, double contentLength, const FlexibleBounds& bounds);
+
+// -- aspect ratio --
+// The size of `ratio` (width / height) that fits in (fit) or covers (fill) the proposal; a missing or
+// infinite dimension follows from the other, and with neither the ideal width is kept.
+Size aspectRatioSize(ProposedSize proposal, double ratio, ContentMode mode, Size ideal);
+
+// -- stack distribution, along the stack's axis --
+// The child's length along the axis for a proposed length (absent: its ideal length).
+using MeasureAlongAxis = std::function<double(std::size_t child, std::optional<double> proposal)>;
+
+struct StackDistribution {
+    std::vector<std::optional<double>> proposals;  // what each child was offered along the axis
+    std::vector<double> lengths;                   // what each child took
+    double totalLength = 0;                        // the children's lengths and the spacing between them
+};
+
+// Offers `available` (absent: ideal sizes) to `count` children separated by `spacing`, the least
+// flexible first (flexibility: a child's length offered infinity less its length offered 0). Children
+// of equal flexibility share equally, in their order, what is left once the minimum lengths of the
+// more flexible children still to come are set aside: so two infinite frames halve a row, and a text
+// beside a spacer keeps its own width while the spacer takes the rest.
+StackDistribution distributeStack(std::optional<double> available, double spacing, std::size_t count,
+                                  const MeasureAlongAxis& measure);
+
+}  // namespace ui::detail

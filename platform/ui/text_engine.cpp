@@ -1,0 +1,247 @@
+#include "platform/ui/text_engine.hpp"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "platform/foundation/localized_strings.hpp"
+#include "platform/ui/timer_text.hpp"
+
+namespace ui::detail {
+namespace {
+
+// Replaces %@, %N$@ and %% of a localized format with the arguments, each keeping its colour.
+std::vector<TextArgument> substituteFormat(const std::string& format, const std::vector<TextArgument>& arguments) {
+    std::vector<TextArgument> runs(1);
+    std::size_t nextArgument = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 >= format.size()) {
+            runs.back().text += format[i];
+            continue;
+        }
+        if (format[i + 1] == '%') {
+            runs.back().text += '%';
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        std::size_t position = 0;
+        while (j < format.size() && format[j] >= '0' && format[j] <= '9') {
+            position = position * 10 + static_cast<std::size_t>(format[j] - '0');
+            ++j;
+        }
+        std::size_t index = nextArgument;
+        if (position > 0 && j < format.size() && format[j] == '$') {
+            index = position - 1;
+            ++j;
+        } else if (j != i + 1) {
+            runs.back().text += format[i];  // digits not followed by '$': not a placeholder
+            continue;
+        }
+        if (j >= format.size() || format[j] != '@') {
+            runs.back().text += format[i];
+            continue;
+        }
+        nextArgument = index + 1;
+        if (index < arguments.size()) {
+            runs.push_back(arguments[index]);
+            runs.push_back({});
+        }
+        i = j;
+    }
+    return runs;
+}
+
+struct PangoContextDeleter {
+    void operator()(PangoContext* context) const { g_object_unref(context); }
+};
+
+cairo_font_options_t* unhintedOptions() {
+    // No hinting, no metric hinting: glyph advances scale linearly, so a text measured in points
+    // breaks its lines in the same places when drawn at any scale.
+    static cairo_font_options_t* options = [] {
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+        return o;
+    }();
+    return options;
+}
+
+void prepareContext(PangoContext* context) {
+    pango_cairo_context_set_font_options(context, unhintedOptions());
+    pango_context_set_round_glyph_positions(context, FALSE);
+}
+
+PangoContext* measuringContext() {
+    // Pango's cairo font map is per thread; so is the context made from it.
+    thread_local std::unique_ptr<PangoContext, PangoContextDeleter> context = [] {
+        PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        prepareContext(c);
+        return std::unique_ptr<PangoContext, PangoContextDeleter>(c);
+    }();
+    return context.get();
+}
+
+PangoWeight pangoWeight(Font::Weight weight) {
+    switch (weight) {
+        case Font::Weight::ultraLight: return PANGO_WEIGHT_ULTRALIGHT;
+        case Font::Weight::thin: return PANGO_WEIGHT_THIN;
+        case Font::Weight::light: return PANGO_WEIGHT_LIGHT;
+        case Font::Weight::regular: return PANGO_WEIGHT_NORMAL;
+        case Font::Weight::medium: return PANGO_WEIGHT_MEDIUM;
+        case Font::Weight::semibold: return PANGO_WEIGHT_SEMIBOLD;
+        case Font::Weight::bold: return PANGO_WEIGHT_BOLD;
+        case Font::Weight::heavy: return PANGO_WEIGHT_ULTRABOLD;
+        case Font::Weight::black: return PANGO_WEIGHT_HEAVY;
+    }
+    return PANGO_WEIGHT_NORMAL;
+}
+
+const char* familyFor(Font::Design design) {
+    switch (design) {
+        case Font::Design::serif: return "serif";
+        case Font::Design::monospaced: return "monospace";
+        case Font::Design::standard:
+        case Font::Design::rounded: break;
+    }
+    return systemFontFamily().c_str();
+}
+
+guint16 channel(double component) {
+    return static_cast<guint16>(std::lround(std::clamp(component, 0.0, 1.0) * 65535));
+}
+
+void addColor(PangoAttrList* list, const Color& color, guint start, guint end) {
+    PangoAttribute* fg = pango_attr_foreground_new(channel(color.red), channel(color.green), channel(color.blue));
+    fg->start_index = start;
+    fg->end_index = end;
+    pango_attr_list_insert(list, fg);
+    PangoAttribute* alpha = pango_attr_foreground_alpha_new(channel(color.opacity));
+    alpha->start_index = start;
+    alpha->end_index = end;
+    pango_attr_list_insert(list, alpha);
+}
+
+struct LayoutDeleter {
+    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+LayoutPtr makeLayout(PangoContext* context, const std::vector<TextArgument>& runs, const Environment& env,
+                     std::optional<double> width) {
+    LayoutPtr layout(pango_layout_new(context));
+    std::string text;
+    PangoAttrList* attributes = pango_attr_list_new();
+    addColor(attributes, env.foregroundColor, PANGO_ATTR_INDEX_FROM_TEXT_BEGINNING, PANGO_ATTR_INDEX_TO_TEXT_END);
+    for (const auto& run : runs) {
+        const auto start = static_cast<guint>(text.size());
+        text += run.text;
+        if (run.foregroundColor && !run.text.empty()) {
+            addColor(attributes, *run.foregroundColor, start, static_cast<guint>(text.size()));
+        }
+    }
+    if (env.monospacedDigit) {
+        pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum 1"));
+    }
+    pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+    pango_layout_set_attributes(layout.get(), attributes);
+    pango_attr_list_unref(attributes);
+
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, familyFor(env.font.design));
+    pango_font_description_set_weight(font, pangoWeight(env.font.weight));
+    pango_font_description_set_absolute_size(font, env.font.size * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), font);
+    pango_font_description_free(font);
+
+    if (width && std::isfinite(*width)) {
+        pango_layout_set_width(layout.get(), static_cast<int>(std::max(0.0, *width) * PANGO_SCALE));
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    }
+    if (env.lineLimit && *env.lineLimit > 0) {
+        // FIXME: pango counts the limit per paragraph; a text with line breaks may show more lines.
+        pango_layout_set_height(layout.get(), -*env.lineLimit);
+        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+    }
+    switch (env.multilineTextAlignment) {
+        case TextAlignment::leading: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_LEFT); break;
+        case TextAlignment::center: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER); break;
+        case TextAlignment::trailing: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT); break;
+    }
+    return layout;
+}
+
+bool isEmptyText(const std::vector<TextArgument>& runs) {
+    for (const auto& run : runs) {
+        if (!run.text.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::string& systemFontFamily() {
+    static const std::string family = [] {
+        PangoFontFamily** families = nullptr;
+        int count = 0;
+        pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+        bool found = false;
+        for (int i = 0; i < count && !found; ++i) {
+            found = g_ascii_strcasecmp(pango_font_family_get_name(families[i]), "Inter") == 0;
+        }
+        g_free(families);
+        if (!found) {
+            std::fprintf(stderr, "ui: the font Inter is not installed (package fonts-inter); using sans-serif\n");
+        }
+        return std::string(found ? "Inter" : "sans-serif");
+    }();
+    return family;
+}
+
+std::vector<TextArgument> resolveTextRuns(const TextNode& text, foundation::Date now) {
+    switch (text.source) {
+        case TextNode::Source::verbatim: return {TextArgument{text.string}};
+        case TextNode::Source::localizedKey: return {TextArgument{foundation::localizedString(text.string)}};
+        case TextNode::Source::localizedFormat:
+            return substituteFormat(foundation::localizedString(text.string), text.arguments);
+        case TextNode::Source::timer: return {TextArgument{timerText(text.interval, text.timer, now)}};
+    }
+    return {};
+}
+
+Size measureText(const std::vector<TextArgument>& runs, const Environment& env, std::optional<double> width) {
+    if (isEmptyText(runs)) {
+        return {};
+    }
+    const LayoutPtr layout = makeLayout(measuringContext(), runs, env, width);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    return Size{static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE};
+}
+
+void drawText(_cairo* cr, const std::vector<TextArgument>& runs, const Environment& env,
+              std::optional<double> width, const Rect& frame) {
+    if (isEmptyText(runs)) {
+        return;
+    }
+    PangoContext* context = pango_cairo_create_context(cr);
+    prepareContext(context);
+    const LayoutPtr layout = makeLayout(context, runs, env, width);
+    g_object_unref(context);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    cairo_save(cr);
+    cairo_move_to(cr, frame.minX() - static_cast<double>(logical.x) / PANGO_SCALE,
+                  frame.minY() - static_cast<double>(logical.y) / PANGO_SCALE);
+    pango_cairo_show_layout(cr, layout.get());
+    cairo_restore(cr);
+}
+
+}  // namespace ui::detail
