@@ -18,24 +18,50 @@ constexpr double segments[3][6] = {
     {0.0, 0.86840701, 0.0, 1.08849323, 0.0, 1.52866483},
 };
 
+// The same three segments drawing a quarter circle of radius 1 (30 degrees each), so that the two
+// curves can be blended point by point.
+struct CornerCurve {
+    double points[3][6];
+};
+
+CornerCurve circularCurve() {
+    CornerCurve curve{};
+    const double step = M_PI / 6;
+    const double k = 4.0 / 3.0 * std::tan(step / 4);
+    // Point and tangent at angle t: from (1, 0) at t = 0 to (0, 1) at t = 90 degrees, centre (1, 1).
+    const auto point = [](double t) { return Point{1 - std::sin(t), 1 - std::cos(t)}; };
+    const auto tangent = [](double t) { return Point{-std::cos(t), std::sin(t)}; };
+    for (int i = 0; i < 3; ++i) {
+        const double t0 = step * i;
+        const double t1 = step * (i + 1);
+        const Point p0 = point(t0), p1 = point(t1), d0 = tangent(t0), d1 = tangent(t1);
+        const double values[6] = {p0.x + k * d0.x, p0.y + k * d0.y, p1.x - k * d1.x, p1.y - k * d1.y, p1.x, p1.y};
+        std::copy(std::begin(values), std::end(values), curve.points[i]);
+    }
+    return curve;
+}
+
 // One corner of the outline. `corner` is the rectangle's corner point; `along` points from it back
-// along the side the path arrives on, `across` along the side it leaves on. `ra` and `rc` are the radii
-// in those two directions; `limitA` and `limitC` how far the curve may reach along each side.
-void addContinuousCorner(cairo_t* cr, Point corner, Point along, Point across, double ra, double rc,
-                         double limitA, double limitC) {
-    // Where the full curve would reach further than half a side, it is compressed along that side.
-    const double scaleA = std::min(1.0, limitA / (startExtent * ra));
-    const double scaleC = std::min(1.0, limitC / (startExtent * rc));
+// along the side the path arrives on, `across` along the side it leaves on; `ra` and `rc` are the radii
+// in those two directions. `roundness` blends the continuous curve (0) into a quarter circle (1): a
+// continuous corner whose 1.53 radii do not fit in half the side turns circular, as the platform's
+// does, so that a radius of half the height gives a capsule.
+void addCorner(cairo_t* cr, Point corner, Point along, Point across, double ra, double rc, double roundness) {
+    static const CornerCurve circle = circularCurve();
     const auto at = [&](double a, double c) {
-        return Point{corner.x + along.x * a * ra * scaleA + across.x * c * rc * scaleC,
-                     corner.y + along.y * a * ra * scaleA + across.y * c * rc * scaleC};
+        return Point{corner.x + along.x * a * ra + across.x * c * rc, corner.y + along.y * a * ra + across.y * c * rc};
     };
-    const Point start = at(startExtent, 0);
+    const auto blend = [&](double continuous, double circular) {
+        return continuous + (circular - continuous) * roundness;
+    };
+    const Point start = at(blend(startExtent, 1), 0);
     cairo_line_to(cr, start.x, start.y);
-    for (const auto& s : segments) {
-        const Point c1 = at(s[0], s[1]);
-        const Point c2 = at(s[2], s[3]);
-        const Point end = at(s[4], s[5]);
+    for (int i = 0; i < 3; ++i) {
+        const double* s = segments[i];
+        const double* o = circle.points[i];
+        const Point c1 = at(blend(s[0], o[0]), blend(s[1], o[1]));
+        const Point c2 = at(blend(s[2], o[2]), blend(s[3], o[3]));
+        const Point end = at(blend(s[4], o[4]), blend(s[5], o[5]));
         cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, end.x, end.y);
     }
 }
@@ -77,14 +103,16 @@ void addRoundedRectangle(cairo_t* cr, const Rect& rect, const RoundedRectangle& 
         cairo_close_path(cr);
         return;
     }
-    const double halfW = rect.width() / 2;
-    const double halfH = rect.height() / 2;
-    cairo_move_to(cr, x0 + std::min(startExtent * r.width, halfW), y0);
+    // How far the continuous curve may reach along each side decides how circular it turns.
+    const double room = std::min(rect.width() / 2 / r.width, rect.height() / 2 / r.height);
+    const double roundness = std::clamp((startExtent - room) / (startExtent - 1), 0.0, 1.0);
+    const double extent = startExtent + (1 - startExtent) * roundness;
+    cairo_move_to(cr, x0 + extent * r.width, y0);
     // Clockwise: top-right, bottom-right, bottom-left, top-left.
-    addContinuousCorner(cr, {x1, y0}, {-1, 0}, {0, 1}, r.width, r.height, halfW, halfH);
-    addContinuousCorner(cr, {x1, y1}, {0, -1}, {-1, 0}, r.height, r.width, halfH, halfW);
-    addContinuousCorner(cr, {x0, y1}, {1, 0}, {0, -1}, r.width, r.height, halfW, halfH);
-    addContinuousCorner(cr, {x0, y0}, {0, 1}, {1, 0}, r.height, r.width, halfH, halfW);
+    addCorner(cr, {x1, y0}, {-1, 0}, {0, 1}, r.width, r.height, roundness);
+    addCorner(cr, {x1, y1}, {0, -1}, {-1, 0}, r.height, r.width, roundness);
+    addCorner(cr, {x0, y1}, {1, 0}, {0, -1}, r.width, r.height, roundness);
+    addCorner(cr, {x0, y0}, {0, 1}, {1, 0}, r.height, r.width, roundness);
     cairo_close_path(cr);
 }
 
