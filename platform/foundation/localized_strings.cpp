@@ -158,11 +158,11 @@ private:
         }
         ++pos_;
         std::string out;
-        std::optional<std::uint32_t> pendingHigh;  // a high surrogate waiting for its low half
+        std::uint32_t pendingHigh = 0;  // a high surrogate waiting for its low half; 0: none
         const auto flushPending = [&] {
-            if (pendingHigh) {
+            if (pendingHigh != 0) {
                 appendUtf8(out, 0xFFFD);
-                pendingHigh.reset();
+                pendingHigh = 0;
             }
         };
         while (true) {
@@ -193,9 +193,9 @@ private:
                     unit = unit * 16 + static_cast<std::uint32_t>(digit);
                     ++pos_;
                 }
-                if (isLowSurrogate(unit) && pendingHigh) {
-                    appendUtf8(out, 0x10000 + ((*pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
-                    pendingHigh.reset();
+                if (isLowSurrogate(unit) && pendingHigh != 0) {
+                    appendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (unit - 0xDC00));
+                    pendingHigh = 0;
                     continue;
                 }
                 flushPending();

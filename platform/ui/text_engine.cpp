@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/foundation/localized_strings.hpp"
 #include "platform/ui/timer_text.hpp"
@@ -216,25 +217,85 @@ std::vector<TextArgument> resolveTextRuns(const TextNode& text, foundation::Date
     return {};
 }
 
-Size measureText(const std::vector<TextArgument>& runs, const Environment& env, std::optional<double> width) {
-    if (isEmptyText(runs)) {
-        return {};
-    }
+namespace {
+
+Size shapeAndMeasure(const std::vector<TextArgument>& runs, const Environment& env, std::optional<double> width) {
     const LayoutPtr layout = makeLayout(measuringContext(), runs, env, width);
     PangoRectangle logical;
     pango_layout_get_extents(layout.get(), nullptr, &logical);
     return Size{static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE};
 }
 
+// Shaping is most of the cost of layout, and the same texts come back at every rebuild of a view:
+// sizes are kept per thread, by everything that decides them (colours do not), a bounded number.
+class MeasurementCache {
+public:
+    static MeasurementCache& forThisThread() {
+        thread_local MeasurementCache cache;
+        return cache;
+    }
+
+    Size measure(const std::vector<TextArgument>& runs, const Environment& env, std::optional<double> width) {
+        std::string key;
+        for (const auto& run : runs) {
+            key += run.text;
+        }
+        char settings[96];
+        std::snprintf(settings, sizeof settings, "\x1f%a|%d|%d|%d|%d", env.font.size, static_cast<int>(env.font.weight),
+                      static_cast<int>(env.font.design), env.monospacedDigit ? 1 : 0, env.lineLimit.value_or(0));
+        key += settings;
+        // A width at least the text's own does not wrap it.
+        const Size natural = lookup(key, [&] { return shapeAndMeasure(runs, env, std::nullopt); });
+        if (!width || *width >= natural.width) {
+            return natural;
+        }
+        char widthText[32];
+        std::snprintf(widthText, sizeof widthText, "|%a", *width);
+        return lookup(key + widthText, [&] { return shapeAndMeasure(runs, env, width); });
+    }
+
+    void clear() { sizes_.clear(); }
+
+private:
+    template <typename Measure>
+    Size lookup(const std::string& key, Measure&& measureNow) {
+        if (const auto found = sizes_.find(key); found != sizes_.end()) {
+            return found->second;
+        }
+        if (sizes_.size() >= maxEntries) {
+            sizes_.clear();  // crude, but bounded; a view's texts refill it at once
+        }
+        const Size size = measureNow();
+        sizes_.emplace(key, size);
+        return size;
+    }
+
+    static constexpr std::size_t maxEntries = 2048;
+    std::unordered_map<std::string, Size> sizes_;
+};
+
+}  // namespace
+
+Size measureText(const std::vector<TextArgument>& runs, const Environment& env, std::optional<double> width) {
+    if (isEmptyText(runs)) {
+        return {};
+    }
+    if (width && !std::isfinite(*width)) {
+        width.reset();
+    }
+    return MeasurementCache::forThisThread().measure(runs, env, width);
+}
+
+void clearTextMeasurements() { MeasurementCache::forThisThread().clear(); }
+
 void drawText(_cairo* cr, const std::vector<TextArgument>& runs, const Environment& env,
               std::optional<double> width, const Rect& frame) {
     if (isEmptyText(runs)) {
         return;
     }
-    PangoContext* context = pango_cairo_create_context(cr);
-    prepareContext(context);
-    const LayoutPtr layout = makeLayout(context, runs, env, width);
-    g_object_unref(context);
+    // The measuring context serves for drawing too: with unhinted metrics a layout made in points
+    // draws the same at any scale, and the context's font caches stay warm.
+    const LayoutPtr layout = makeLayout(measuringContext(), runs, env, width);
     PangoRectangle logical;
     pango_layout_get_extents(layout.get(), nullptr, &logical);
     cairo_save(cr);

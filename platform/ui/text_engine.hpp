@@ -19,6 +19,9 @@ std::vector<TextArgument> resolveTextRuns(const TextNode& text, foundation::Date
 // The size of the text wrapped to `width` (absent or infinite: no wrapping), in points.
 Size measureText(const std::vector<TextArgument>& runs, const Environment& env, std::optional<double> width);
 
+// Forgets the sizes measured on this thread (they are kept across layouts, by text and settings).
+void clearTextMeasurements();
+
 // Draws the text into `frame` (user space in points) as it was measured with `width`.
 void drawText(_cairo* cr, const std::vector<TextArgument>& runs, const Environment& env,
               std::optional<double> width, const Rect& frame);
