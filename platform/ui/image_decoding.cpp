@@ -3,7 +3,11 @@
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <deque>
+#include <string>
 
 namespace ui::detail {
 
@@ -47,5 +51,72 @@ _cairo_surface* decodeImageAtSize(const std::filesystem::path& path, int width, 
     g_object_unref(pixbuf);
     return surface;
 }
+
+namespace {
+
+struct DecodedEntry {
+    std::string path;
+    int width = 0;
+    int height = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    cairo_surface_t* surface = nullptr;
+};
+
+class DecodedImages {
+public:
+    static DecodedImages& forThisThread() {
+        thread_local DecodedImages images;
+        return images;
+    }
+    ~DecodedImages() { clear(); }
+
+    cairo_surface_t* get(const std::filesystem::path& path, int width, int height) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            return nullptr;
+        }
+        for (const auto& e : entries_) {
+            if (e.path == path.native() && e.width == width && e.height == height && e.device == info.st_dev &&
+                e.inode == info.st_ino && e.size == info.st_size && e.modified.tv_sec == info.st_mtim.tv_sec &&
+                e.modified.tv_nsec == info.st_mtim.tv_nsec) {
+                return cairo_surface_reference(e.surface);
+            }
+        }
+        cairo_surface_t* surface = decodeImageAtSize(path, width, height);
+        if (surface == nullptr) {
+            return nullptr;
+        }
+        if (entries_.size() >= maxEntries) {
+            cairo_surface_destroy(entries_.front().surface);
+            entries_.pop_front();
+        }
+        entries_.push_back(DecodedEntry{path.native(), width, height, info.st_dev, info.st_ino, info.st_size,
+                                        info.st_mtim, cairo_surface_reference(surface)});
+        return surface;
+    }
+
+    void clear() {
+        for (auto& e : entries_) {
+            cairo_surface_destroy(e.surface);
+        }
+        entries_.clear();
+    }
+
+private:
+    // A card shows a cover and a logo or two; a few decoded covers of that size are well under 1 MB each.
+    static constexpr std::size_t maxEntries = 4;
+    std::deque<DecodedEntry> entries_;
+};
+
+}  // namespace
+
+_cairo_surface* decodedImage(const std::filesystem::path& path, int width, int height) {
+    return DecodedImages::forThisThread().get(path, width, height);
+}
+
+void clearDecodedImages() { DecodedImages::forThisThread().clear(); }
 
 }  // namespace ui::detail

@@ -45,17 +45,20 @@ void drawImage(cairo_t* cr, const detail::ImageNode& image, const Rect& frame, d
         return;
     }
     // FIXME: non-zero cap insets are drawn as a plain stretch; the views use none.
+    // The image is decoded at its size in whole device pixels and put on the pixel grid: a plain copy
+    // for the compositor instead of a resampling, at most half a pixel off, where a clip usually cuts.
     const int width = std::max(1, static_cast<int>(std::lround(frame.width() * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(frame.height() * scale)));
-    cairo_surface_t* pixels = detail::decodeImageAtSize(file->path(), width, height);
+    cairo_surface_t* pixels = detail::decodedImage(file->path(), width, height);
     if (pixels == nullptr) {
         return;
     }
+    double x = frame.minX();
+    double y = frame.minY();
+    cairo_user_to_device(cr, &x, &y);
     cairo_save(cr);
-    cairo_translate(cr, frame.minX(), frame.minY());
-    cairo_scale(cr, frame.width() / width, frame.height() / height);
-    cairo_set_source_surface(cr, pixels, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, pixels, std::round(x), std::round(y));
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(pixels);

@@ -1,5 +1,7 @@
 // Lays out and renders a lock-screen-sized card at scale 3: layout alone, and layout plus drawing with
-// a phone-sized cover (600 × 900) and with a 6000 × 4000 photo as the cover.
+// a phone-sized cover (600 × 900) and with a 6000 × 4000 photo as the cover. "Warm" is a card drawn
+// again as it was (text sizes and the decoded cover kept); "Cold" forgets both before each round, as
+// for a card whose texts and cover are all new.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,7 +10,9 @@
 
 #include "lock_card.hpp"
 #include "platform/ui/layout.hpp"
+#include "platform/ui/image_decoding.hpp"
 #include "platform/ui/render.hpp"
+#include "platform/ui/text_engine.hpp"
 
 namespace ui::bench {
 namespace {
@@ -40,25 +44,41 @@ private:
     std::vector<ImageFile> images_;
 };
 
+void forgetCaches() {
+    detail::clearTextMeasurements();
+    detail::clearDecodedImages();
+}
+
 void BM_LayoutLockCard(benchmark::State& state) {
     const View card = lockCard(Covers::get().cover(600, 900), now);
+    const bool cold = state.range(0) != 0;
     for (auto _ : state) {
+        if (cold) {
+            forgetCaches();
+        }
         benchmark::DoNotOptimize(layout(card, lockCardSize, now));
     }
 }
-BENCHMARK(BM_LayoutLockCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutLockCard)->ArgName("cold")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LayoutAndRenderLockCard(benchmark::State& state) {
-    const View card = lockCard(Covers::get().cover(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))), now);
+    const View card =
+        lockCard(Covers::get().cover(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))), now);
+    const bool cold = state.range(2) != 0;
     for (auto _ : state) {
+        if (cold) {
+            forgetCaches();
+        }
         const LayoutNode laidOut = layout(card, lockCardSize, now);
         benchmark::DoNotOptimize(render(laidOut, lockCardSize, RenderOptions{.scale = 3}));
     }
 }
 BENCHMARK(BM_LayoutAndRenderLockCard)
-    ->ArgNames({"coverWidth", "coverHeight"})
-    ->Args({600, 900})
-    ->Args({6000, 4000})
+    ->ArgNames({"coverWidth", "coverHeight", "cold"})
+    ->Args({600, 900, 0})
+    ->Args({600, 900, 1})
+    ->Args({6000, 4000, 0})
+    ->Args({6000, 4000, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

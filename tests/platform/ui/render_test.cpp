@@ -101,5 +101,22 @@ TEST(Render, CoversAndClipsAnAspectFillImage) {
     EXPECT_FALSE(pixels.writePNG(folder.path() / "no-such-folder" / "x.png"));
 }
 
+TEST(Render, ShowsAReplacedImageFileAtTheNextRender) {
+    testing::TempFolder folder;
+    const auto path = folder.path() / "cover.png";
+    const auto file = ImageFile::open(testing::writeTwoColorPNG(path, 60, 90, Color::black(), Color::black()));
+    ASSERT_TRUE(file);
+    const View cover = Image(*file).resizable().frame({.width = 20, .height = 30});
+    EXPECT_TRUE(near(render(cover, {20, 30}).pixel(30, 45), Pixel{0, 0, 0, 255}));
+
+    // Same name, same size: only the content differs.
+    testing::writeTwoColorPNG(folder.path() / "new.png", 60, 90, Color::white(), Color::white());
+    std::filesystem::rename(folder.path() / "new.png", path);
+    EXPECT_TRUE(near(render(cover, {20, 30}).pixel(30, 45), Pixel{255, 255, 255, 255}));
+
+    std::filesystem::remove(path);
+    EXPECT_EQ(render(cover, {20, 30}).pixel(30, 45).alpha, 0) << "a vanished file draws nothing";
+}
+
 }  // namespace
 }  // namespace ui
