@@ -54,8 +54,8 @@ std::optional<ChangeOutcome> endActivity(std::string_view id, const std::optiona
 }
 
 void logUndecodableActivity(std::string_view id, std::string_view activityType, std::string_view what) {
-    logActivityMessage("skipping activity " + std::string(id) + " of " + std::string(activityType) + ": its " +
-                       std::string(what) + " does not decode");
+    logActivityMessage("skipping activity " + std::string(id) + " of " + std::string(activityType) +
+                       ": cannot decode its " + std::string(what));
 }
 
 }  // namespace activitykit::detail

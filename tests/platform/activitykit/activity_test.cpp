@@ -240,7 +240,7 @@ TEST_F(ActivityService, ARowThatDoesNotDecodeIsSkippedAndLogged) {
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(data, ::testing::ElementsAre("before", "after"));
     EXPECT_THAT(log, ::testing::HasSubstr("skipping activity " + broken.id()));
-    EXPECT_THAT(log, ::testing::HasSubstr("content state does not decode"));
+    EXPECT_THAT(log, ::testing::HasSubstr("cannot decode its content state"));
 }
 
 TEST_F(ActivityService, AFileThatIsNotAStoreIsReportedAndLeftAlone) {
