@@ -12,7 +12,12 @@ std::string describe(ActivityAuthorizationError::Reason reason, const std::strin
         case ActivityAuthorizationError::Reason::targetMaximumExceeded:
             return "The app has reached the maximum number of ongoing Live Activities.";
         case ActivityAuthorizationError::Reason::persistenceFailure:
-            return "The Live Activity could not be stored: " + detail;
+        {
+            // Appended rather than concatenated: g++ 12 warns falsely (-Wrestrict) on literal + string.
+            std::string description = "The Live Activity could not be stored: ";
+            description += detail;
+            return description;
+        }
     }
     return "The Live Activity could not be started.";
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/activitykit/activity_authorization_error.hpp"
@@ -206,6 +208,31 @@ public:
         return foundation::Done{};
     }
 
+    // Switching a fresh file to WAL needs the file to itself, and SQLite answers "busy" at once, without
+    // its busy handler, when another connection opens the file at the same moment (the host and the
+    // widget starting together on a new home). So the switch waits here, as long as a writer would.
+    Status switchToWriteAheadLog() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        while (true) {
+            Statement journal(db_, "PRAGMA journal_mode = WAL");
+            const int step = journal.prepared() ? journal.step() : sqlite3_errcode(db_);
+            if (step == SQLITE_ROW) {
+                if (journal.text(0) != "wal") {
+                    return Error{file_.filename().string() + ": cannot switch to write-ahead logging"};
+                }
+                return foundation::Done{};
+            }
+            if ((step & 0xFF) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            if ((step & 0xFF) == SQLITE_NOTADB) {
+                return failure("not an activity store");
+            }
+            return failure("cannot switch to write-ahead logging");
+        }
+    }
+
     bool changedOneRow() const { return sqlite3_changes(db_) == 1; }
 
     std::filesystem::path file_;
@@ -224,14 +251,8 @@ Result<std::shared_ptr<ActivityStore>> ActivityStore::open(const std::filesystem
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
 
-    {
-        Statement journal(db, "PRAGMA journal_mode = WAL");
-        if (!journal.prepared() || journal.step() != SQLITE_ROW) {
-            return impl->failure("not an activity store");
-        }
-        if (journal.text(0) != "wal") {
-            return Error{file.filename().string() + ": cannot switch to write-ahead logging"};
-        }
+    if (auto wal = impl->switchToWriteAheadLog(); !wal) {
+        return wal.error();
     }
     // In WAL mode NORMAL survives a crash or kill of the process intact; only a power loss can take
     // back the last commits, never half of one.

@@ -36,8 +36,14 @@ Result<DeviceProfile> parseWithSimdjson(std::string_view json) {
 
     DeviceProfile profile;
     std::set<std::string_view> seen;
-    const auto wrongKind = [](std::string_view key, const char* kind) {
-        return Error{"\"" + std::string(key) + "\" must be " + kind};
+    const auto aboutKey = [](std::string_view key, std::string_view complaint) {
+        // Built by appending: g++ 12 warns falsely (-Wrestrict) on a literal + a temporary string.
+        std::string message = "\"";
+        message.append(key).append("\" ").append(complaint);
+        return Error{std::move(message)};
+    };
+    const auto wrongKind = [&](std::string_view key, std::string_view kind) {
+        return aboutKey(key, std::string("must be ").append(kind));
     };
     for (const auto field : object) {
         const std::string_view key = field.key;
@@ -48,7 +54,7 @@ Result<DeviceProfile> parseWithSimdjson(std::string_view json) {
             continue;
         }
         if (!seen.insert(key).second) {
-            return Error{"\"" + std::string(key) + "\" is given more than once"};
+            return aboutKey(key, "is given more than once");
         }
         if (key == "systemVersion") {
             std::string_view text;

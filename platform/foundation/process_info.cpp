@@ -10,7 +10,10 @@ namespace foundation {
 
 Result<OperatingSystemVersion> parseOperatingSystemVersion(std::string_view text) {
     const auto invalid = [&] {
-        return Error{"\"" + std::string(text) + "\" is not an operating-system version (like \"17.0\" or \"16.2.1\")"};
+        // Built by appending: g++ 12 warns falsely (-Wrestrict) on a literal + a temporary string.
+        std::string message = "\"";
+        message.append(text).append("\" is not an operating-system version (like \"17.0\" or \"16.2.1\")");
+        return Error{std::move(message)};
     };
     long parts[3] = {0, 0, 0};
     std::size_t count = 0;

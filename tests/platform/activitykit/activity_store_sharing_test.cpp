@@ -254,5 +254,28 @@ TEST_F(SharedStore, RacingRequestsNeverPassTheLimit) {
     EXPECT_EQ(Timer::activities().size(), kMaximumOngoingActivities);
 }
 
+// The host and the widget starting together on a new home both open a store that does not exist yet.
+TEST_F(SharedStore, ConnectionsOpeningAFreshStoreTogetherAllSucceed) {
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 30; ++round) {
+        const auto file = home_ / ("fresh-" + std::to_string(round) + ".db");
+        std::atomic<int> opened{0};
+        std::latch start(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&] {
+                start.arrive_and_wait();
+                auto store = ActivityStore::open(file);
+                EXPECT_TRUE(store) << store.error().message;
+                opened += store.ok();
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        ASSERT_EQ(opened.load(), kThreads) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace activitykit::testing
