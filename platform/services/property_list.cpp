@@ -76,8 +76,11 @@ Value toValue(plist_t node) {
 foundation::Result<Value> readPropertyListFile(const std::filesystem::path& file, std::size_t maxBytes) {
     const std::string name = file.filename().string();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    if (!std::filesystem::exists(file, ec)) {
         return foundation::Error{"cannot read " + name + ": no such file"};
+    }
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        return foundation::Error{"cannot read " + name + ": not a file"};
     }
     const auto size = std::filesystem::file_size(file, ec);
     if (ec) {

@@ -4,7 +4,8 @@
 // payloads, and what a property-list file holds. A plain value type; no engine or JSON reader behind
 // it, so a caller converts from whatever it parsed.
 
-#include <cstdint>
+#include <concepts>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,8 +23,9 @@ public:
     Value(std::nullptr_t) {}
     Value(bool b) : data_(b) {}
     Value(double number) : data_(number) {}
-    Value(int number) : data_(static_cast<double>(number)) {}
-    Value(std::int64_t number) : data_(static_cast<double>(number)) {}
+    template <std::integral I>
+        requires(!std::same_as<I, bool>)
+    Value(I number) : data_(static_cast<double>(number)) {}
     Value(const char* text) : data_(std::string(text)) {}
     Value(std::string text) : data_(std::move(text)) {}
     Value(Array array) : data_(std::move(array)) {}

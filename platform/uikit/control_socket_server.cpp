@@ -170,16 +170,19 @@ void ControlSocketServer::Core::run() {
     std::uint64_t nextId = 1;
     std::vector<pollfd> fds;
     std::vector<std::uint64_t> ids;
+    // Out of descriptors, the listening socket stays readable; pausing keeps the loop from spinning.
+    auto acceptPausedUntil = Clock::time_point::min();
 
     while (!stopping.load()) {
         fds.clear();
         ids.clear();
         fds.push_back({wakeFd.get(), POLLIN, 0});
-        const bool accepting = connections.size() < options.maxConnections;
+        const bool paused = Clock::now() < acceptPausedUntil;
+        const bool accepting = connections.size() < options.maxConnections && !paused;
         if (accepting) {
             fds.push_back({listenFd.get(), POLLIN, 0});
         }
-        auto nearest = Clock::time_point::max();
+        auto nearest = paused ? acceptPausedUntil : Clock::time_point::max();
         for (auto& [id, connection] : connections) {
             short events = 0;
             if (!connection.inputClosed && connection.phase != Connection::Phase::Waiting) {
@@ -225,6 +228,9 @@ void ControlSocketServer::Core::run() {
             while (connections.size() < options.maxConnections) {
                 UniqueFd fd(::accept4(listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
                 if (!fd) {
+                    if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                        acceptPausedUntil = Clock::now() + std::chrono::milliseconds(100);
+                    }
                     break;
                 }
                 Connection connection;

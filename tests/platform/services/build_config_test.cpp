@@ -20,6 +20,7 @@ TEST(BuildConfig, AnswersTheTextTheProjectWasConfiguredWith) {
 
 struct OverrideCase {
     const char* name;
+    friend void PrintTo(const OverrideCase& c, std::ostream* os) { *os << c.name; }
     std::optional<std::string> value;
     const char* line;
 };

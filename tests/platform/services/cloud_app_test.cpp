@@ -76,6 +76,7 @@ TEST_F(CloudClient, WithoutOptionsTheLaunchGoesOnUnconfigured) {
 
 struct BadFileCase {
     const char* name;
+    friend void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
     const char* contents;  // nullptr: no file at all
     const char* error;
 };

@@ -41,6 +41,7 @@ TEST_F(DeepLinks, BeforeTheSessionLinksAreNotHandled) {
 
 struct RedactionCase {
     const char* name;
+    friend void PrintTo(const RedactionCase& c, std::ostream* os) { *os << c.name; }
     const char* url;
     const char* logged;
 };

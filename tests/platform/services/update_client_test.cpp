@@ -120,6 +120,7 @@ TEST_F(UpdateClientTest, ACustomBundleNameInsideTheFolderIsFine) {
 
 struct RefusedCase {
     const char* name;
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
     Install update;
     const char* error;
 };

@@ -113,6 +113,7 @@ TEST_F(ControlSocket, TheSocketIsPrivateAndNothingIsLeftOnTheWay) {
 
 struct OversizeCase {
     const char* name;
+    friend void PrintTo(const OversizeCase& c, std::ostream* os) { *os << c.name; }
     std::size_t limit;
     std::size_t size;
 };
@@ -236,6 +237,18 @@ TEST_F(ControlSocket, NeverTakesOverALiveHost) {
     const auto answer = sendControlMessage(home_.path(), "still there");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer.value(), "echo:still there");
+}
+
+TEST_F(ControlSocket, NeverTakesOverASocketSomeoneListensOn) {
+    // A listener that does not hold the home's lock: still not robbed of its socket.
+    detail::UniqueFd live(::socket(AF_UNIX, SOCK_STREAM, 0));
+    const auto address = detail::socketAddress(controlSocketPath(home_.path())).value();
+    ASSERT_EQ(::bind(live.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(live.get(), 1), 0);
+    const auto server = ControlSocketServer::listen(home_.path(), runner_, echo());
+    ASSERT_FALSE(server);
+    EXPECT_EQ(server.error().message, "a host is already listening on " + controlSocketPath(home_.path()).string());
+    EXPECT_TRUE(fs::exists(fs::symlink_status(controlSocketPath(home_.path()))));
 }
 
 TEST_F(ControlSocket, LeavesAFileThatIsNoSocketAlone) {
