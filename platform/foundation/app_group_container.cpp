@@ -1,0 +1,110 @@
+// App-group containers of the file manager: the entitlement check and the container folders.
+#include <plist/plist.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/device_home.hpp"
+#include "platform/foundation/file_manager.hpp"
+
+namespace foundation {
+namespace {
+
+// A group id becomes a folder name: refuse those that name another folder.
+bool isContainerFolderName(std::string_view groupIdentifier) {
+    return isSafePlainFileName(groupIdentifier);
+}
+
+// mkdir that accepts an existing directory (never a file or a link to one under that name).
+Status makePrivateDirectory(const std::filesystem::path& dir) {
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        return Error{"cannot create " + dir.string() + ": " + std::strerror(errno)};
+    }
+    struct stat info {};
+    if (::lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return Error{dir.string() + " is not a folder"};
+    }
+    return Done{};
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> entitledApplicationGroups() {
+    const auto file = Bundle::main().pathForResource("Tarn", "entitlements");
+    if (!file) {
+        return std::nullopt;
+    }
+    std::ifstream in(*file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    if (root == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::vector<std::string>> groups;
+    plist_t array = plist_get_node_type(root) == PLIST_DICT ? plist_dict_get_item(root, kApplicationGroupsEntitlement)
+                                                            : nullptr;
+    if (array != nullptr && plist_get_node_type(array) == PLIST_ARRAY) {
+        groups.emplace();
+        const uint32_t count = plist_array_get_size(array);
+        for (uint32_t i = 0; i < count; ++i) {
+            plist_t item = plist_array_get_item(array, i);
+            if (plist_get_node_type(item) != PLIST_STRING) {
+                continue;
+            }
+            char* text = nullptr;
+            plist_get_string_val(item, &text);
+            if (text != nullptr) {
+                groups->emplace_back(text);
+                std::free(text);
+            }
+        }
+    }
+    plist_free(root);
+    return groups;
+}
+
+std::optional<URL> FileManager::containerURLForSecurityApplicationGroupIdentifier(std::string_view groupIdentifier) const {
+    if (!isContainerFolderName(groupIdentifier)) {
+        return std::nullopt;
+    }
+    const auto groups = entitledApplicationGroups();
+    if (!groups || std::find(groups->begin(), groups->end(), groupIdentifier) == groups->end()) {
+        return std::nullopt;
+    }
+    const std::filesystem::path home = deviceHome();
+    if (home.empty()) {
+        return std::nullopt;
+    }
+    const std::filesystem::path groupsFolder = home / "AppGroups";
+    const std::filesystem::path container = groupsFolder / std::string(groupIdentifier);
+    if (!makePrivateDirectory(groupsFolder) || !makePrivateDirectory(container)) {
+        return std::nullopt;
+    }
+    URL url = URL::fileURLWithPath(container, URL::IsDirectory::Yes);
+    // Made with the container, so that its name always denotes a folder there and no stored item
+    // can take it.
+    if (!temporaryItemsDirectoryInDirectory(url)) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+Result<URL> FileManager::temporaryItemsDirectoryInDirectory(const URL& directory) const {
+    if (!directory.isFileURL()) {
+        return Error{"not a file URL: " + directory.absoluteString()};
+    }
+    const std::filesystem::path folder = std::filesystem::path(directory.path()) / kTemporaryItemsFolderName;
+    if (auto made = makePrivateDirectory(folder); !made) {
+        return made.error();
+    }
+    return URL::fileURLWithPath(folder, URL::IsDirectory::Yes);
+}
+
+}  // namespace foundation
