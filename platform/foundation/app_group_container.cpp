@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,20 @@ Status makePrivateDirectory(const std::filesystem::path& dir) {
         return Error{dir.string() + " is not a folder"};
     }
     return Done{};
+}
+
+// Temporary items nobody has written for this long belong to a program that stopped mid-download.
+constexpr auto kAbandonedAfter = std::chrono::hours(24);
+
+void removeAbandonedItems(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::error_code entryError;
+        if (entry.is_regular_file(entryError) && now - entry.last_write_time(entryError) > kAbandonedAfter) {
+            std::filesystem::remove(entry.path(), entryError);
+        }
+    }
 }
 
 }  // namespace
@@ -104,6 +119,7 @@ Result<URL> FileManager::temporaryItemsDirectoryInDirectory(const URL& directory
     if (auto made = makePrivateDirectory(folder); !made) {
         return made.error();
     }
+    removeAbandonedItems(folder);
     return URL::fileURLWithPath(folder, URL::IsDirectory::Yes);
 }
 

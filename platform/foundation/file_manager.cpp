@@ -134,19 +134,4 @@ std::optional<NSError> FileManager::moveItemAtURL(const URL& source, const URL& 
     return std::nullopt;
 }
 
-std::optional<NSError> FileManager::removeItemAtURL(const URL& url) const {
-    if (!url.isFileURL()) {
-        return cocoaError(NSFileWriteUnsupportedSchemeError,
-                          inQuotes(url.lastPathComponent()) +
-                              " couldn\u2019t be removed because the specified URL type isn\u2019t supported.");
-    }
-    if (::remove(url.path().c_str()) != 0) {
-        const int error = errno;
-        return cocoaError(error == ENOENT ? NSFileNoSuchFileError : NSFileWriteUnknownError,
-                          inQuotes(url.lastPathComponent()) + " couldn\u2019t be removed: " + std::strerror(error) + ".",
-                          error);
-    }
-    return std::nullopt;
-}
-
 }  // namespace foundation

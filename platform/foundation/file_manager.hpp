@@ -9,7 +9,7 @@
 // get no container even when listed.
 //
 // What it does not do: copy across file systems (a move between two is refused with an error), or
-// watch, list, or delete items.
+// watch, list, or delete items (beyond clearing abandoned temporary items).
 
 #include <filesystem>
 #include <optional>
@@ -40,7 +40,8 @@ public:
     std::optional<URL> containerURLForSecurityApplicationGroupIdentifier(std::string_view groupIdentifier) const;
 
     // The hidden temporary-items folder inside `directory` (a file URL), created (mode 0700) when
-    // missing. Files written there move into `directory` by rename.
+    // missing. Files written there move into `directory` by rename. Files left there untouched for
+    // a day (by a program stopped in the middle of a download) are removed on the way.
     Result<URL> temporaryItemsDirectoryInDirectory(const URL& directory) const;
 
     // fileExistsAtPath: — true when any item is at `path`; a directory counts. Symbolic links are
@@ -54,9 +55,6 @@ public:
     // error, described in the platform's words, e.g. for an existing destination:
     // “<name>” couldn’t be moved to “<folder>” because an item with the same name already exists.
     [[nodiscard]] std::optional<NSError> moveItemAtURL(const URL& source, const URL& destination) const;
-
-    // removeItemAtURL:error: for one file or empty folder (nothing recursive).
-    [[nodiscard]] std::optional<NSError> removeItemAtURL(const URL& url) const;
 
 private:
     FileManager() = default;

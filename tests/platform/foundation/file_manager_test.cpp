@@ -75,6 +75,22 @@ TEST_F(AppGroupContainer, IsCreatedPrivateOnFirstUseWhenEntitled) {
     EXPECT_EQ(readFile(expected / "cover.jpg"), "x");
 }
 
+TEST_F(AppGroupContainer, ClearsTemporaryItemsAbandonedForADay) {
+    entitle("<string>group.app.tarn</string>");
+    const auto container = FileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier("group.app.tarn");
+    ASSERT_TRUE(container);
+    const auto items = std::filesystem::path(container->path()) / kTemporaryItemsFolderName;
+    writeFile(items / "Download_old.tmp", "partial");
+    writeFile(items / "Download_new.tmp", "in progress");
+    std::filesystem::last_write_time(items / "Download_old.tmp",
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
+    const auto again = FileManager::defaultManager().temporaryItemsDirectoryInDirectory(*container);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.value().path(), items.string());
+    EXPECT_FALSE(std::filesystem::exists(items / "Download_old.tmp"));
+    EXPECT_TRUE(std::filesystem::exists(items / "Download_new.tmp"));
+}
+
 TEST_F(AppGroupContainer, TheShippedEntitlementsListTheAppGroup) {
     Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources");
     EXPECT_TRUE(FileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier("group.app.tarn"));

@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -17,6 +19,11 @@ class LoopbackHTTPServer {
 public:
     explicit LoopbackHTTPServer(std::size_t workerThreads = 8) {
         server_.new_task_queue = [workerThreads] { return new httplib::ThreadPool(workerThreads); };
+        server_.set_socket_options([this](int sock) {
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            listeningSocket_ = sock;
+        });
     }
 
     ~LoopbackHTTPServer() {
@@ -41,6 +48,11 @@ public:
     // Binds a free port on 127.0.0.1 and starts answering; connections made from here on are served.
     void start() {
         port_ = server_.bind_to_any_port("127.0.0.1");
+        // The library listens with a backlog of 5; a burst of simultaneous connections would wait
+        // for SYN retries. Listening again on Linux just enlarges the backlog.
+        if (listeningSocket_ >= 0) {
+            ::listen(listeningSocket_, 1024);
+        }
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
 
@@ -57,6 +69,7 @@ private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = -1;
+    int listeningSocket_ = -1;
     std::mutex mutex_;
     std::condition_variable releasedChanged_;
     bool released_ = false;
