@@ -1,18 +1,15 @@
 // App-group containers of the file manager: the entitlement check and the container folders.
-#include <plist/plist.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/file_manager.hpp"
+#include "platform/foundation/property_list.hpp"
 
 namespace foundation {
 namespace {
@@ -55,34 +52,7 @@ std::optional<std::vector<std::string>> entitledApplicationGroups() {
     if (!file) {
         return std::nullopt;
     }
-    std::ifstream in(*file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (root == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<std::vector<std::string>> groups;
-    plist_t array = plist_get_node_type(root) == PLIST_DICT ? plist_dict_get_item(root, kApplicationGroupsEntitlement)
-                                                            : nullptr;
-    if (array != nullptr && plist_get_node_type(array) == PLIST_ARRAY) {
-        groups.emplace();
-        const uint32_t count = plist_array_get_size(array);
-        for (uint32_t i = 0; i < count; ++i) {
-            plist_t item = plist_array_get_item(array, i);
-            if (plist_get_node_type(item) != PLIST_STRING) {
-                continue;
-            }
-            char* text = nullptr;
-            plist_get_string_val(item, &text);
-            if (text != nullptr) {
-                groups->emplace_back(text);
-                std::free(text);
-            }
-        }
-    }
-    plist_free(root);
-    return groups;
+    return propertyListStringArray(*file, kApplicationGroupsEntitlement);
 }
 
 std::optional<URL> FileManager::containerURLForSecurityApplicationGroupIdentifier(std::string_view groupIdentifier) const {

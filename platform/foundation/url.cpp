@@ -241,12 +241,8 @@ URL URL::fileURLWithPath(const std::filesystem::path& path, IsDirectory isDirect
     return url;
 }
 
-bool URL::isFileURL() const {
-    return scheme_ && equalsIgnoringCase(*scheme_, "file");
-}
-
-bool URL::isHTTPOrHTTPSURL() const {
-    return scheme_ && (equalsIgnoringCase(*scheme_, "http") || equalsIgnoringCase(*scheme_, "https"));
+bool URL::hasScheme(std::string_view scheme) const {
+    return scheme_ && equalsIgnoringCase(*scheme_, scheme);
 }
 
 std::optional<std::string> URL::host() const {

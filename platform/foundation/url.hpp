@@ -40,11 +40,13 @@ public:
 
     // The scheme as written ("https", "file"); nothing for a relative URL.
     const std::optional<std::string>& scheme() const { return scheme_; }
+    // True when the URL has the scheme `scheme`, compared without regard to letter case.
+    bool hasScheme(std::string_view scheme) const;
     // True when the scheme is "file", in any letter case.
-    bool isFileURL() const;
+    bool isFileURL() const { return hasScheme("file"); }
     // True when the scheme is "http" or "https", in any letter case: the only URLs the URL session
     // fetches.
-    bool isHTTPOrHTTPSURL() const;
+    bool isHTTPOrHTTPSURL() const { return hasScheme("http") || hasScheme("https"); }
 
     // The percent-decoded host, without the brackets of an IP literal; nothing without an authority.
     std::optional<std::string> host() const;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -31,16 +30,6 @@ void initialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool hasScheme(const URL& url, std::initializer_list<std::string_view> schemes) {
-    if (!url.scheme()) {
-        return false;
-    }
-    std::string lower = *url.scheme();
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::find(schemes.begin(), schemes.end(), lower) != schemes.end();
-}
-
 // Removes the temporary file when the delivery of a completion is over, whether the completion
 // ran or its task was dropped unrun. A file the completion moved away is simply not there any more.
 class TemporaryFileGuard {
@@ -61,8 +50,12 @@ private:
 
 void deliver(const dispatch::TaskRunnerRef& queue, DownloadCompletion completion, std::optional<URL> location,
              std::optional<URLResponse> response, std::optional<NSError> error, std::filesystem::path temporaryFile) {
-    queue->post([completion = std::move(completion), location = std::move(location), response = std::move(response),
-                 error = std::move(error), guard = TemporaryFileGuard(std::move(temporaryFile))]() mutable {
+    // The task holds the runner by plain pointer: it only runs on that runner, so the runner is alive.
+    queue->post([runner = queue.get(), completion = std::move(completion), location = std::move(location),
+                 response = std::move(response), error = std::move(error),
+                 guard = TemporaryFileGuard(std::move(temporaryFile))]() mutable {
+        assert(runner->runsTasksOnCurrentThread() && "download completions run on the session's callback queue");
+        (void)runner;
         std::move(completion)(std::move(location), std::move(response), std::move(error));
     });
 }
@@ -399,7 +392,7 @@ void URLSessionDownloadTask::resume() {
     }
     resumed_ = true;
     const auto& queue = session_->callbackQueue();
-    if (hasScheme(url_, {"http", "https"})) {
+    if (url_.isHTTPOrHTTPSURL()) {
         if (temporaryDirectory_.empty()) {
             deliver(queue, std::move(completion_), std::nullopt, std::nullopt,
                     urlError(URLErrorCode::CannotCreateFile, url_.absoluteString()), {});
@@ -411,7 +404,7 @@ void URLSessionDownloadTask::resume() {
         session_->worker_->add(std::move(transfer));
         return;
     }
-    if (hasScheme(url_, {"file", "data", "ftp"})) {
+    if (url_.hasScheme("file") || url_.hasScheme("data") || url_.hasScheme("ftp")) {
         // The platform loads these without HTTP; this session reads nothing from them and answers
         // with a response that is not an HTTP response.
         deliver(queue, std::move(completion_), std::nullopt, URLResponse{url_, std::nullopt}, std::nullopt, {});
