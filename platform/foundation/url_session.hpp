@@ -71,7 +71,8 @@ public:
     static void setSharedSession(std::shared_ptr<URLSession> session);
 
     // Stops the worker. Transfers still running end with the error "cancelled"; their completions
-    // are still posted to the callback queue, once each.
+    // are still posted to the callback queue, once each. A completion must not own its session (the
+    // last owner would then stop the worker from the worker's own thread).
     ~URLSession();
 
     URLSession(const URLSession&) = delete;
