@@ -1,10 +1,6 @@
 #include "platform/foundation/bundle.hpp"
 
-#include <plist/plist.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include "platform/foundation/property_list.hpp"
 
 namespace foundation {
 
@@ -42,25 +38,7 @@ std::optional<std::string> Bundle::bundleIdentifier() const {
     if (!infoPlist) {
         return std::nullopt;
     }
-    std::ifstream in(*infoPlist, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (root == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<std::string> identifier;
-    plist_t node = plist_get_node_type(root) == PLIST_DICT ? plist_dict_get_item(root, "CFBundleIdentifier") : nullptr;
-    if (node != nullptr && plist_get_node_type(node) == PLIST_STRING) {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        if (text != nullptr) {
-            identifier = text;
-            std::free(text);
-        }
-    }
-    plist_free(root);
-    return identifier;
+    return propertyListString(*infoPlist, "CFBundleIdentifier");
 }
 
 }  // namespace foundation

@@ -1,0 +1,11 @@
+#include "platform/activitykit/activity_authorization_info.hpp"
+
+#include "platform/foundation/device_profile.hpp"
+
+namespace activitykit {
+
+bool ActivityAuthorizationInfo::areActivitiesEnabled() const {
+    return foundation::currentDeviceProfile().liveActivitiesEnabled;
+}
+
+}  // namespace activitykit

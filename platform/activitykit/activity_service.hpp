@@ -1,0 +1,25 @@
+#pragma once
+// The operations of Activity<Attributes> in text form, on the process's shared store, with the
+// platform's failure behaviour: a request throws, a list that cannot be read is empty, an update or
+// end that cannot be stored is logged and answers nothing (the platform's calls report no failure). Kept out of the
+// template so that it stays a thin encode-and-decode layer.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/activitykit/activity_store.hpp"
+
+namespace activitykit::detail {
+
+StoredActivity requestActivity(std::string_view activityType, const std::string& attributesJSON,
+                               const StoredContent& content);
+std::vector<StoredActivity> listActivities(std::string_view activityType);
+std::optional<ChangeOutcome> updateActivity(std::string_view id, const StoredContent& content,
+                             const std::optional<AlertConfiguration>& alert);
+std::optional<ChangeOutcome> endActivity(std::string_view id, const std::optional<StoredContent>& content,
+                          ActivityUIDismissalPolicy policy);
+void logUndecodableActivity(std::string_view id, std::string_view activityType, std::string_view what);
+
+}  // namespace activitykit::detail

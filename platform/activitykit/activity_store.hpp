@@ -1,0 +1,91 @@
+#pragma once
+// The Live Activity service's store: the activities of the app, kept in SQLite in the device home
+// (activities.db, WAL) so that tarn-host and the widget program share them and they outlive the
+// process that started them, as activities outlive the app on a phone. It deals in texts only (the
+// JSON encodings of attributes and content states); Activity<Attributes> encodes and decodes.
+//
+// Every write is one IMMEDIATE transaction, so a kill at any moment leaves each activity as it was
+// before or after the change, and writers in other threads or processes wait for each other (busy
+// timeout) instead of failing. Readers never wait for writers (WAL). All SQL binds its values.
+// It does not present activities, deliver alerts or take push updates.
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/activitykit/activity_content.hpp"
+#include "platform/foundation/result.hpp"
+
+namespace activitykit {
+
+// The platform's figure of running activities per app. A benchmark raises the process's limit with
+// setMaximumOngoingActivities to list many activities.
+inline constexpr std::size_t kMaximumOngoingActivities = 5;
+void setMaximumOngoingActivities(std::size_t count);
+std::size_t maximumOngoingActivities();
+
+// The largest encoded content state a request takes.
+inline constexpr std::size_t kMaximumContentStateBytes = 4096;
+
+struct StoredContent {
+    std::string stateJSON;
+    std::optional<double> staleDate;  // seconds since 1970
+    double relevanceScore = 0;
+};
+
+struct StoredActivity {
+    std::string id;
+    std::string attributesJSON;
+    StoredContent content;
+    std::optional<AlertConfiguration> alert;  // the alert raised with the current content, if any
+    bool ended = false;                       // ended, still listed until it is dismissed
+};
+
+// What a change found: done, or an ended activity (updates are ignored), or no such activity.
+enum class ChangeOutcome { applied, ignoredEnded, missing };
+
+class ActivityStore {
+public:
+    // Opens (creating when missing) the store in `file`. A file that is not an activity store is an
+    // error; it is never overwritten.
+    static foundation::Result<std::shared_ptr<ActivityStore>> open(const std::filesystem::path& file);
+
+    // The process's store of the current device home (deviceHome() / "activities.db"), opened on
+    // first use and again when the home changes or after a fork.
+    static foundation::Result<std::shared_ptr<ActivityStore>> shared();
+
+    ~ActivityStore();
+    ActivityStore(const ActivityStore&) = delete;
+    ActivityStore& operator=(const ActivityStore&) = delete;
+
+    // Starts an activity. Throws ActivityAuthorizationError: denied when the device profile switches
+    // Live Activities off, attributesTooLarge above kMaximumContentStateBytes, targetMaximumExceeded
+    // when maximumOngoingActivities() are running, persistenceFailure when the store fails.
+    StoredActivity request(std::string_view activityType, const std::string& attributesJSON,
+                           const StoredContent& content);
+
+    // The listed activities of the type (running, or ended and not yet dismissed), in request order.
+    foundation::Result<std::vector<StoredActivity>> activities(std::string_view activityType);
+
+    // Replaces the content of a running activity; `alert` (or its absence) goes with the content.
+    foundation::Result<ChangeOutcome> update(std::string_view id, const StoredContent& content,
+                                             const std::optional<AlertConfiguration>& alert);
+
+    // Ends the activity, with a final content when given (a running activity only). `immediate`
+    // removes it at once; otherwise it stays listed as ended until its dismissal time.
+    foundation::Result<ChangeOutcome> end(std::string_view id, const std::optional<StoredContent>& content,
+                                          ActivityUIDismissalPolicy policy);
+
+    const std::filesystem::path& file() const;
+
+private:
+    class Impl;
+    explicit ActivityStore(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace activitykit

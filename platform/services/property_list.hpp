@@ -1,0 +1,19 @@
+#pragma once
+// Reads a property-list file (XML or binary, through libplist) into a `Value`: dictionaries become
+// objects, arrays arrays, strings texts, booleans booleans, integers and reals numbers; data blobs
+// and dates become null (nothing here reads them). Used for the cloud-service options and the
+// update manifests; libplist stays out of the headers.
+
+#include <cstddef>
+#include <filesystem>
+
+#include "platform/foundation/result.hpp"
+#include "platform/services/value.hpp"
+
+namespace services {
+
+// Fails with a message naming the file when it is missing, unreadable, larger than `maxBytes` or
+// not a property list.
+foundation::Result<Value> readPropertyListFile(const std::filesystem::path& file, std::size_t maxBytes = 1 << 20);
+
+}  // namespace services

@@ -1,0 +1,74 @@
+#pragma once
+// The host's end of the control socket (see control_socket.hpp): it listens on `host.sock` in the
+// device home and hands each request to a handler on a given runner (the main queue in the host),
+// then writes the handler's answer back.
+//
+// - The socket file is created with mode 0600 without a window: it is bound inside a fresh 0700
+//   folder, set to 0600 and only then renamed into place.
+// - A connection whose peer is another user (SO_PEERCRED) is answered with an error and not read.
+// - One host per home: a lock file `host.sock.lock` is held while listening. A socket file left by
+//   a dead host is replaced; a live host's socket is never taken over; anything else at the path
+//   is left alone and reported.
+// - A request larger than `maxRequestBytes`, or not finished within `exchangeTimeout`, is answered
+//   with an error without reaching the handler; so is a handler that throws or does not answer in
+//   time. The server keeps serving whatever it is sent.
+// The server owns one I/O thread (started by `listen`, joined by `stop`); connections are served
+// side by side on it, and only the handler runs on the runner.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/dispatch/task_runner.hpp"
+#include "platform/foundation/result.hpp"
+#include "platform/uikit/control_socket.hpp"
+
+namespace uikit {
+
+struct ControlServerOptions {
+    std::size_t maxRequestBytes = 64 * 1024;
+    // From accepting a connection to having handed its answer over.
+    std::chrono::milliseconds exchangeTimeout{10'000};
+    // Connections served at once; more wait in the listen backlog.
+    std::size_t maxConnections = 32;
+    // The user allowed to connect; nothing means our own effective user.
+    std::optional<uid_t> allowedPeerUid = std::nullopt;
+};
+
+// Called on the server's runner, once per well-formed request.
+using ControlHandler = std::function<ControlAnswer(std::string_view request)>;
+
+class ControlSocketServer {
+public:
+    // Starts listening on controlSocketPath(home); an error names what failed (another host is
+    // listening, the path is taken, the home is missing, the path is too long for a socket).
+    static foundation::Result<std::unique_ptr<ControlSocketServer>> listen(const std::filesystem::path& home,
+                                                                        dispatch::TaskRunnerRef runner,
+                                                                        ControlHandler handler,
+                                                                        ControlServerOptions options = {});
+
+    // Stops and removes the socket file.
+    ~ControlSocketServer();
+    ControlSocketServer(const ControlSocketServer&) = delete;
+    ControlSocketServer& operator=(const ControlSocketServer&) = delete;
+
+    // Closes every connection, removes the socket file and releases the home. Waits for a handler
+    // call running on another thread; once it returns the handler is not called again. Idempotent.
+    void stop();
+
+    const std::filesystem::path& socketPath() const;
+
+    struct Core;
+
+private:
+    explicit ControlSocketServer(std::shared_ptr<Core> core);
+    std::shared_ptr<Core> core_;
+};
+
+}  // namespace uikit

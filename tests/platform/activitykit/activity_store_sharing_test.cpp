@@ -1,0 +1,281 @@
+// The store shared between processes and threads: a second process sees what the first wrote,
+// a process killed in the middle of writing leaves every activity whole, and writers on several
+// threads and connections wait for each other instead of failing or mixing their changes.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <latch>
+#include <set>
+#include <thread>
+
+#include "platform/activitykit/activity.hpp"
+#include "tests/platform/activitykit/test_attributes.hpp"
+
+namespace activitykit::testing {
+namespace {
+
+using Timer = Activity<TimerAttributes>;
+using State = TimerAttributes::ContentState;
+
+constexpr int kChildTimeoutMs = 60'000;
+
+// A content whose three parts all derive from `k`, so a half-written change shows.
+ActivityContent<State> whole(int k) {
+    return {State{"k=" + std::to_string(k) + ";" + std::string(3000, static_cast<char>('a' + k % 26))},
+            foundation::Date(static_cast<double>(k)), static_cast<double>(k)};
+}
+
+// The k of a whole content, or -1 when its parts disagree.
+int wholeNumber(const ActivityContent<State>& content) {
+    const auto& data = content.state.data;
+    const auto semicolon = data.find(';');
+    if (data.rfind("k=", 0) != 0 || semicolon == std::string::npos) {
+        return -1;
+    }
+    const int k = std::stoi(data.substr(2, semicolon - 2));
+    const bool agrees = data.size() == semicolon + 1 + 3000 &&
+                        data.find_first_not_of(static_cast<char>('a' + k % 26), semicolon + 1) == std::string::npos &&
+                        content.staleDate && content.staleDate->timeIntervalSince1970() == k &&
+                        content.relevanceScore == k;
+    return agrees ? k : -1;
+}
+
+// Waits for the child to end, at most kChildTimeoutMs; answers its exit status, or -1 after a kill.
+int waitForChild(pid_t pid) {
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    pollfd ready{pidfd, POLLIN, 0};
+    const bool ended = pidfd >= 0 && ::poll(&ready, 1, kChildTimeoutMs) == 1;
+    if (pidfd >= 0) {
+        ::close(pidfd);
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs `body` in a forked child process; its answer is the child's exit status.
+pid_t startChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+            code = 98;
+        }
+        ::_exit(code);
+    }
+    return pid;
+}
+
+std::string integrityCheck(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    std::string verdict = "cannot open";
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return verdict;
+}
+
+using SharedStore = ActivityHomeTest;
+
+TEST_F(SharedStore, AnActivityOutlivesTheProcessThatStartedIt) {
+    Timer::activities();  // the parent's connection is open when it forks
+    const pid_t child = startChild([] {
+        Timer::request(TimerAttributes{"from the child"}, whole(7));
+        return 0;
+    });
+    ASSERT_EQ(waitForChild(child), 0);
+    const auto listed = Timer::activities();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].attributes().name, "from the child");
+    EXPECT_EQ(wholeNumber(listed[0].content()), 7);
+}
+
+TEST_F(SharedStore, ASecondProcessSeesAndChangesWhatTheFirstWrote) {
+    const auto started = Timer::request(TimerAttributes{}, whole(1));
+    const pid_t child = startChild([id = started.id()] {
+        auto listed = Timer::activities();
+        if (listed.size() != 1 || listed[0].id() != id || wholeNumber(listed[0].content()) != 1) {
+            return 1;
+        }
+        listed[0].update(whole(2), AlertConfiguration{"title", "body", AlertSound()});
+        return 0;
+    });
+    ASSERT_EQ(waitForChild(child), 0);
+    const auto listed = Timer::activities();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(wholeNumber(listed[0].content()), 2);
+    ASSERT_TRUE(listed[0].alertConfiguration());
+    EXPECT_EQ(listed[0].alertConfiguration()->title, "title");
+}
+
+// The child requests, updates and ends activities without pause and reports each commit on a pipe;
+// the parent kills it after a given number of commits, at whatever point of a write it is in.
+TEST_F(SharedStore, AKillDuringWritesLeavesEveryActivityWhole) {
+    for (const int commitsBeforeKill : {1, 9, 40, 111}) {
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = startChild([&] {
+            ::close(pipeEnds[0]);
+            const auto committed = [&] { return ::write(pipeEnds[1], "c", 1) == 1; };
+            for (auto& left : Timer::activities()) {
+                left.end(std::nullopt, ActivityUIDismissalPolicy::immediate);
+            }
+            std::deque<Timer> running;
+            for (int k = 0;; ++k) {
+                if (running.size() == 4) {
+                    running.front().end(k % 2 ? std::optional(whole(k)) : std::nullopt,
+                                        k % 3 ? ActivityUIDismissalPolicy::immediate
+                                              : ActivityUIDismissalPolicy::standard);
+                    running.pop_front();
+                    if (!committed()) return 1;
+                }
+                running.push_back(Timer::request(TimerAttributes{std::to_string(k)}, whole(k)));
+                if (!committed()) return 1;
+                running.back().update(whole(k + 1));
+                if (!committed()) return 1;
+            }
+        });
+        ::close(pipeEnds[1]);
+        int seen = 0;
+        pollfd readable{pipeEnds[0], POLLIN, 0};
+        char byte;
+        while (seen < commitsBeforeKill && ::poll(&readable, 1, kChildTimeoutMs) == 1 &&
+               ::read(pipeEnds[0], &byte, 1) == 1) {
+            ++seen;
+        }
+        ::kill(child, SIGKILL);
+        waitForChild(child);
+        ::close(pipeEnds[0]);
+        ASSERT_EQ(seen, commitsBeforeKill) << "the writer stopped early";
+
+        EXPECT_EQ(integrityCheck(storeFile()), "ok");
+        ::testing::internal::CaptureStderr();
+        const auto listed = Timer::activities();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing was skipped";
+        EXPECT_FALSE(listed.empty());
+        for (const auto& activity : listed) {
+            EXPECT_GE(wholeNumber(activity.content()), 0) << activity.contentState().data.substr(0, 20);
+        }
+    }
+}
+
+TEST_F(SharedStore, UpdatesFromSeveralThreadsAndConnectionsAllLandWhole) {
+    const auto started = Timer::request(TimerAttributes{}, whole(0));
+    constexpr int kThreads = 6;
+    constexpr int kUpdatesPerThread = 40;
+    std::atomic<int> applied{0};
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            // Even threads share the process's connection through Activity; odd ones open their own,
+            // as another process would.
+            std::shared_ptr<ActivityStore> own;
+            if (t % 2) {
+                auto opened = ActivityStore::open(storeFile());
+                ASSERT_TRUE(opened) << opened.error().message;
+                own = opened.value();
+            }
+            auto handle = started;
+            start.arrive_and_wait();
+            for (int i = 1; i <= kUpdatesPerThread; ++i) {
+                const int k = t * 1000 + i;
+                if (own) {
+                    const auto content = whole(k);
+                    const auto outcome = own->update(
+                        handle.id(), StoredContent{content.state.encodeJSON(), k * 1.0, k * 1.0}, std::nullopt);
+                    ASSERT_TRUE(outcome) << outcome.error().message;
+                    applied += outcome.value() == ChangeOutcome::applied;
+                } else {
+                    handle.update(whole(k));
+                    applied += handle.contentState().data == whole(k).state.data;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(applied.load(), kThreads * kUpdatesPerThread);
+    const auto listed = Timer::activities();
+    ASSERT_EQ(listed.size(), 1u);
+    const int last = wholeNumber(listed[0].content());
+    EXPECT_EQ(last % 1000, kUpdatesPerThread) << "the final content is the last of one thread, whole";
+    EXPECT_EQ(integrityCheck(storeFile()), "ok");
+}
+
+TEST_F(SharedStore, RacingRequestsNeverPassTheLimit) {
+    Timer::activities();  // creates the store before the race
+    constexpr int kThreads = 8;
+    std::atomic<int> started{0};
+    std::atomic<int> refused{0};
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            auto store = ActivityStore::open(storeFile());
+            ASSERT_TRUE(store) << store.error().message;
+            start.arrive_and_wait();
+            try {
+                store.value()->request(TimerAttributes::activityTypeName, R"({"name":""})", StoredContent{"{\"data\":\"\"}", std::nullopt, 0});
+                ++started;
+            } catch (const ActivityAuthorizationError& error) {
+                EXPECT_EQ(error.reason(), ActivityAuthorizationError::Reason::targetMaximumExceeded);
+                ++refused;
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(started.load(), static_cast<int>(kMaximumOngoingActivities));
+    EXPECT_EQ(refused.load(), kThreads - static_cast<int>(kMaximumOngoingActivities));
+    EXPECT_EQ(Timer::activities().size(), kMaximumOngoingActivities);
+}
+
+// The host and the widget starting together on a new home both open a store that does not exist yet.
+TEST_F(SharedStore, ConnectionsOpeningAFreshStoreTogetherAllSucceed) {
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 30; ++round) {
+        const auto file = home_ / ("fresh-" + std::to_string(round) + ".db");
+        std::atomic<int> opened{0};
+        std::latch start(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&] {
+                start.arrive_and_wait();
+                auto store = ActivityStore::open(file);
+                EXPECT_TRUE(store) << store.error().message;
+                opened += store.ok();
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        ASSERT_EQ(opened.load(), kThreads) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace activitykit::testing
