@@ -115,7 +115,7 @@ protected:
     }
     void TearDown() override { foundation::Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources"); }
 
-    testing::TempFolder folder_;
+    tarn::testing::TempDir folder_;
     std::optional<ImageFile> cover_;
 };
 

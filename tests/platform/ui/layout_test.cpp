@@ -155,7 +155,7 @@ TEST_F(TextLayout, TimerShowsTheTimeLeftAtLayout) {
 }
 
 TEST(ImageLayout, AspectFillCoversItsFrameCentred) {
-    testing::TempFolder folder;
+    tarn::testing::TempDir folder;
     const auto file = ImageFile::open(
         testing::writeTwoColorPNG(folder.path() / "cover.png", 300, 200, Color::black(), Color::white()));
     ASSERT_TRUE(file);
@@ -169,7 +169,7 @@ TEST(ImageLayout, AspectFillCoversItsFrameCentred) {
 }
 
 TEST(ImageLayout, MissingAssetOrFileIsNoImage) {
-    testing::TempFolder folder;
+    tarn::testing::TempDir folder;
     std::filesystem::create_directories(folder.path() / "dir");
     {
         std::ofstream(folder.path() / "notes.png") << "not an image";

@@ -78,7 +78,7 @@ TEST(Render, DrawsTextInItsColourAndArgumentsInTheirOwn) {
 }
 
 TEST(Render, CoversAndClipsAnAspectFillImage) {
-    testing::TempFolder folder;
+    tarn::testing::TempDir folder;
     // Black left half, white right half, wider than the frame: the fill shows the middle of both.
     const auto file = ImageFile::open(
         testing::writeTwoColorPNG(folder.path() / "cover.png", 300, 200, Color::black(), Color::white()));
@@ -102,7 +102,7 @@ TEST(Render, CoversAndClipsAnAspectFillImage) {
 }
 
 TEST(Render, ShowsAReplacedImageFileAtTheNextRender) {
-    testing::TempFolder folder;
+    tarn::testing::TempDir folder;
     const auto path = folder.path() / "cover.png";
     const auto file = ImageFile::open(testing::writeTwoColorPNG(path, 60, 90, Color::black(), Color::black()));
     ASSERT_TRUE(file);

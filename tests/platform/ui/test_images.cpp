@@ -1,24 +1,8 @@
 #include "test_images.hpp"
 
 #include <cairo.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <string>
 
 namespace ui::testing {
-
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("tarn-ui-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 std::filesystem::path writeTwoColorPNG(const std::filesystem::path& file, int width, int height, Color left,
                                        Color right) {
