@@ -365,6 +365,10 @@ View Link(std::string destination, View label) {
     return View(makeNode(detail::LinkNode{std::move(destination)}, {label.nodePointer()}));
 }
 
+View Link(const foundation::URL& destination, View label) {
+    return Link(destination.absoluteString(), std::move(label));
+}
+
 View HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<View> children) {
     return View(makeNode(detail::StackNode{.axis = Axis::horizontal, .verticalAlignment = alignment, .spacing = spacing},
                          nodesOf(std::move(children))));

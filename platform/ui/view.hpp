@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "platform/foundation/date.hpp"
+#include "platform/foundation/url.hpp"
 #include "platform/ui/color.hpp"
 #include "platform/ui/font.hpp"
 #include "platform/ui/geometry.hpp"
@@ -208,7 +209,9 @@ View Image(const ImageFile& image);
 // space taken when there is no such asset.
 View Image(std::string_view assetName);
 
-// Link(destination:label:): drawn and laid out as its label.
+// Link(destination:label:): drawn and laid out as its label; the destination shows in the outline
+// and the layout (there is nothing to tap here).
+View Link(const foundation::URL& destination, View label);
 View Link(std::string destination, View label);
 
 View HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<View> children);

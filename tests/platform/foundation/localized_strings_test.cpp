@@ -1,9 +1,10 @@
 #include "platform/foundation/localized_strings.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
+
+#include "tests/support/temp_dir.hpp"
 
 namespace foundation {
 namespace {
@@ -50,7 +51,8 @@ TEST(LocalizedString, LooksUpTheMainBundleAndFallsBackToTheKey) {
     EXPECT_EQ(localizedString("00:00"), "00:00");
     EXPECT_EQ(localizedString("Not a key"), "Not a key");
 
-    const auto folder = std::filesystem::temp_directory_path() / ("tarn-strings-" + std::to_string(::getpid()));
+    const tarn::testing::TempDir temp;
+    const auto& folder = temp.path();
     std::filesystem::create_directories(folder / "en.lproj");
     std::ofstream(folder / "en.lproj" / "Localizable.strings") << "\"Invalid URL\" = \"Ungültige URL\";";
     Bundle::main().setResourcePath(folder);
@@ -63,7 +65,6 @@ TEST(LocalizedString, LooksUpTheMainBundleAndFallsBackToTheKey) {
     EXPECT_EQ(localizedString("Invalid URL"), "Invalid URL");
 
     Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources");
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

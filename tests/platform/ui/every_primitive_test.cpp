@@ -47,7 +47,9 @@ View button(std::string label, std::string link, bool primary) {
                 : face.background(hex(0xFFFFFF, 0.2));
     return IfElse(
         !link.empty(),
-        [&] { return Link(link, styled.clipShape(RoundedRectangle{.cornerSize = {50, 50}})); },
+        [&] {
+            return Link(*foundation::URL::fromString(link), styled.clipShape(RoundedRectangle{.cornerSize = {50, 50}}));
+        },
         [&] {
             return Text(LocalizedStringKey("Invalid URL"))
                 .foregroundColor(Color::systemRed())
@@ -136,6 +138,7 @@ TEST_F(EveryPrimitive, LaysOutTheCardAndDrawsIt) {
     EXPECT_EQ(laidOut.frame, (Rect{{0, 0}, canvas})) << "the card takes the whole width and the offered height";
     EXPECT_EQ(laidOut.find("Text(timer:")->text(), "1:30:00");
     EXPECT_EQ(laidOut.find("Text(key:")->text(), "Invalid URL");
+    EXPECT_NE(laidOut.find("Link(\"tarn://read/1\")"), nullptr);
     const auto buttons = laidOut.find("Padding(top: 8")->children.front().children;
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_DOUBLE_EQ(buttons[0].frame.width(), buttons[1].frame.width());
