@@ -148,6 +148,15 @@ TEST_F(TextLayout, WrapsToTheOfferedWidthAndStopsAtTheLineLimit) {
     EXPECT_NEAR(limited.height, 2 * lineHeight, 0.01);
 }
 
+TEST_F(TextLayout, MonospacedDigitsAreAllOneWidth) {
+    const auto width = [](std::string_view text, bool monospaced) {
+        const View timer = Text(text).font(Font::system(30, Font::Weight::semibold));
+        return sizeThatFits(monospaced ? timer.monospacedDigit() : timer, {}, anInstant).width;
+    };
+    EXPECT_NE(width("1:11:11", false), width("1:00:00", false));
+    EXPECT_DOUBLE_EQ(width("1:11:11", true), width("1:00:00", true));
+}
+
 TEST_F(TextLayout, TimerShowsTheTimeLeftAtLayout) {
     const View timer = Text(TimerInterval{anInstant, foundation::Date(anInstant.timeIntervalSince1970() + 5400)});
     EXPECT_EQ(layout(timer, {200, 50}, anInstant).text(), "1:30:00");
