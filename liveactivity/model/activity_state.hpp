@@ -92,6 +92,10 @@ public:
     friend bool operator==(const ActivityState&, const ActivityState&) = default;
 
 private:
+    // The decoder builds a document in place, so that no text is moved after it is read; type and
+    // series stay fixed for everyone else.
+    friend struct ActivityStateDecoding;
+
     ActivityType type_;
     SeriesEntry series_;
 };

@@ -25,14 +25,14 @@ bool readText(const Member& member, std::string& out) {
 }
 
 bool readOptionalText(const Member& member, std::optional<std::string>& out) {
-    if (!member || member->isNull()) {
-        out.reset();
-        return true;
+    if (member) {
+        if (const auto text = member->string()) {
+            out.emplace(*text);
+            return true;
+        }
     }
-    const auto text = member->string();
-    if (!text) return false;
-    out.emplace(*text);
-    return true;
+    out.reset();
+    return !member || member->isNull();
 }
 
 bool readInteger(const Member& member, std::int64_t& out) {
@@ -43,78 +43,93 @@ bool readInteger(const Member& member, std::int64_t& out) {
     return true;
 }
 
-std::optional<SeriesEntry> seriesFromJSON(const JsonValue& value) {
+// Entries are decoded straight into their place in the document: the texts are copied once, from
+// the reader's buffer into the member, and never moved again.
+
+bool readSeries(const Member& member, SeriesEntry& series) {
     static constexpr std::array<std::string_view, 5> keys = {"title", "cover", "nextReleaseTs", "episodeId",
                                                              "seriesId"};
-    const auto object = value.object();
-    if (!object) return std::nullopt;
+    if (!member) return false;
+    const auto object = member->object();
+    if (!object) return false;
     const auto members = object->fields(keys);
-    SeriesEntry series;
-    if (readText(members[0], series.title) && readText(members[1], series.cover) &&
-        readInteger(members[2], series.nextReleaseTs) && readInteger(members[3], series.episodeId) &&
-        readText(members[4], series.seriesId)) {
-        return series;
-    }
-    return std::nullopt;
+    return readText(members[0], series.title) && readText(members[1], series.cover) &&
+           readInteger(members[2], series.nextReleaseTs) && readInteger(members[3], series.episodeId) &&
+           readText(members[4], series.seriesId);
 }
 
-std::optional<ButtonEntry> buttonFromJSON(const JsonValue& value) {
+bool readOptionalButton(const Member& member, std::optional<ButtonEntry>& button) {
     static constexpr std::array<std::string_view, 3> keys = {"finish_label", "label", "link"};
-    const auto object = value.object();
-    if (!object) return std::nullopt;
+    button.reset();
+    const auto object = member ? member->object() : std::nullopt;
+    if (!object) return !member || member->isNull();
     const auto members = object->fields(keys);
     std::optional<std::string> finishLabel;
     std::string label;
     std::string link;
-    if (readOptionalText(members[0], finishLabel) && readText(members[1], label) && readText(members[2], link)) {
-        return ButtonEntry(std::move(finishLabel), std::move(label), std::move(link));
+    if (!readOptionalText(members[0], finishLabel) || !readText(members[1], label) || !readText(members[2], link)) {
+        return false;
     }
-    return std::nullopt;
+    button.emplace(std::move(finishLabel), std::move(label), std::move(link));
+    return true;
 }
 
-std::optional<TranslationKeys> translationFromJSON(const JsonValue& value) {
+bool readTranslation(const Member& member, TranslationKeys& translation) {
     static constexpr std::array<std::string_view, 6> keys = {"chapter_id", "next_chapter_in", "unlocked",
                                                              "unlocks_in", "next_chapter",    "read"};
-    const auto object = value.object();
-    if (!object) return std::nullopt;
+    if (!member) return false;
+    const auto object = member->object();
+    if (!object) return false;
     const auto members = object->fields(keys);
-    TranslationKeys translation;
-    if (readText(members[0], translation.chapter_id) && readText(members[1], translation.next_chapter_in) &&
-        readText(members[2], translation.unlocked) && readText(members[3], translation.unlocks_in) &&
-        readText(members[4], translation.next_chapter) && readText(members[5], translation.read)) {
-        return translation;
-    }
-    return std::nullopt;
+    return readText(members[0], translation.chapter_id) && readText(members[1], translation.next_chapter_in) &&
+           readText(members[2], translation.unlocked) && readText(members[3], translation.unlocks_in) &&
+           readText(members[4], translation.next_chapter) && readText(members[5], translation.read);
 }
 
-std::optional<RewardsTranslationKeys> rewardsTranslationFromJSON(const JsonValue& value) {
+bool readOptionalRewardsTranslation(const Member& member, std::optional<RewardsTranslationKeys>& rewards) {
     static constexpr std::array<std::string_view, 6> keys = {
         "rewards_chapters",       "rewards_wait_time", "rewards_end",
         "rewards_operation_name", "rewards_remaining", "rewards_time_over"};
-    const auto object = value.object();
-    if (!object) return std::nullopt;
+    rewards.reset();
+    const auto object = member ? member->object() : std::nullopt;
+    if (!object) return !member || member->isNull();
     const auto members = object->fields(keys);
-    RewardsTranslationKeys rewards;  // every text is set below, present or absent
-    if (readOptionalText(members[0], rewards.rewards_chapters) &&
-        readOptionalText(members[1], rewards.rewards_wait_time) && readOptionalText(members[2], rewards.rewards_end) &&
-        readOptionalText(members[3], rewards.rewards_operation_name) &&
-        readOptionalText(members[4], rewards.rewards_remaining) &&
-        readOptionalText(members[5], rewards.rewards_time_over)) {
-        return rewards;
-    }
-    return std::nullopt;
+    // Absent texts, not the defaults: decoding never fills a gap.
+    RewardsTranslationKeys& r =
+        rewards.emplace(std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    return readOptionalText(members[0], r.rewards_chapters) && readOptionalText(members[1], r.rewards_wait_time) &&
+           readOptionalText(members[2], r.rewards_end) && readOptionalText(members[3], r.rewards_operation_name) &&
+           readOptionalText(members[4], r.rewards_remaining) && readOptionalText(members[5], r.rewards_time_over);
 }
 
-// An optional entry: absent when missing or null, otherwise it must decode.
-template <typename T, typename Decode>
-bool readOptionalEntry(const Member& member, std::optional<T>& out, Decode decode) {
-    if (!member || member->isNull()) {
-        out.reset();
-        return true;
+}  // namespace
+
+struct ActivityStateDecoding {
+    // Members in declaration order; the first that fails ends the decoding, and `state` is then not
+    // a document to use.
+    static bool read(const JsonValue& value, ActivityState& state) {
+        static constexpr std::array<std::string_view, 7> keys = {
+            "type",        "series", "continueButton",    "unlockedButton", "startAnotherStoryButton",
+            "translation", "rewardsTranslation"};
+        const auto object = value.object();
+        if (!object) return false;
+        const auto members = object->fields(keys);
+
+        if (!members[0]) return false;
+        const auto typeText = members[0]->string();
+        if (!typeText) return false;
+        const auto type = activityTypeFromRawValue(*typeText);
+        if (!type) return false;
+        state.type_ = *type;
+        return readSeries(members[1], state.series_) && readOptionalButton(members[2], state.continueButton) &&
+               readOptionalButton(members[3], state.unlockedButton) &&
+               readOptionalButton(members[4], state.startAnotherStoryButton) &&
+               readTranslation(members[5], state.translation) &&
+               readOptionalRewardsTranslation(members[6], state.rewardsTranslation);
     }
-    out = decode(*member);
-    return out.has_value();
-}
+};
+
+namespace {
 
 void writeButton(foundation::JsonWriter& writer, std::string_view name, const std::optional<ButtonEntry>& button) {
     if (!button) return;
@@ -136,47 +151,19 @@ void writeText(foundation::JsonWriter& writer, std::string_view name, std::strin
 }  // namespace
 
 std::optional<ActivityState> activityStateFromJSON(const JsonValue& value) {
-    static constexpr std::array<std::string_view, 7> keys = {
-        "type",        "series", "continueButton",    "unlockedButton", "startAnotherStoryButton",
-        "translation", "rewardsTranslation"};
-    const auto object = value.object();
-    if (!object) return std::nullopt;
-    const auto members = object->fields(keys);
-
-    // In declaration order; the first member that fails ends the decoding.
-    if (!members[0]) return std::nullopt;
-    const auto typeText = members[0]->string();
-    if (!typeText) return std::nullopt;
-    const auto type = activityTypeFromRawValue(*typeText);
-    if (!type) return std::nullopt;
-    if (!members[1]) return std::nullopt;
-    auto series = seriesFromJSON(*members[1]);
-    if (!series) return std::nullopt;
-    std::optional<ButtonEntry> continueButton, unlockedButton, startAnotherStoryButton;
-    if (!readOptionalEntry(members[2], continueButton, buttonFromJSON) ||
-        !readOptionalEntry(members[3], unlockedButton, buttonFromJSON) ||
-        !readOptionalEntry(members[4], startAnotherStoryButton, buttonFromJSON)) {
-        return std::nullopt;
-    }
-    if (!members[5]) return std::nullopt;
-    auto translation = translationFromJSON(*members[5]);
-    if (!translation) return std::nullopt;
-    std::optional<RewardsTranslationKeys> rewardsTranslation;
-    if (!readOptionalEntry(members[6], rewardsTranslation, rewardsTranslationFromJSON)) {
-        return std::nullopt;
-    }
-    return ActivityState(*type, std::move(*series), std::move(continueButton), std::move(unlockedButton),
-                         std::move(startAnotherStoryButton), std::move(*translation), std::move(rewardsTranslation));
+    std::optional<ActivityState> state = defaultActivityState();
+    if (!ActivityStateDecoding::read(value, *state)) state.reset();
+    return state;
 }
 
 ActivityState decodeActivityState(std::string_view json) {
-    if (auto document = foundation::JsonDocument::parse(json)) {
-        if (auto state = activityStateFromJSON(document.value().root())) {
-            return std::move(*state);
-        }
+    ActivityState state = defaultActivityState();  // returned in place
+    const auto document = foundation::JsonDocument::parse(json);
+    if (!document || !ActivityStateDecoding::read(document.value().root(), state)) {
+        foundation::NSLog("Error: Failed to decode ActivityState from JSON string.");
+        state = defaultActivityState();
     }
-    foundation::NSLog("Error: Failed to decode ActivityState from JSON string.");
-    return defaultActivityState();
+    return state;
 }
 
 std::string encodeActivityState(const ActivityState& state) {

@@ -213,6 +213,15 @@ std::string_view numberText(const JsonDocumentState& state, const dom::element& 
     return {};
 }
 
+// Keys are short: a plain loop the compiler keeps inline beats a call to memcmp for each of them.
+inline bool sameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // --- Conversions between our handles and simdjson's --------------------------------------------
@@ -385,13 +394,25 @@ std::optional<JsonValue> JsonObject::find(std::string_view key) const {
 void JsonObject::collect(const std::string_view* names, std::optional<JsonValue>* found,
                          std::size_t count) const {
     const dom::object object = JsonAccess::object(*this);
+    // Texts usually list their keys in the order the decoder asks for them, so the name after the
+    // last one matched is tried first; a full scan handles any other order.
+    std::size_t next = 0;
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::string_view key = it.key();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (names[i] == key) {
-                found[i] = JsonAccess::value(state_, it.value());  // a later duplicate overwrites
-                break;
+        std::size_t match = count;
+        if (next < count && sameKey(names[next], key)) {
+            match = next;
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (sameKey(names[i], key)) {
+                    match = i;
+                    break;
+                }
             }
+        }
+        if (match < count) {
+            found[match] = JsonAccess::value(state_, it.value());  // a later duplicate overwrites
+            next = match + 1;
         }
     }
 }

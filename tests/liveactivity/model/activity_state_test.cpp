@@ -215,8 +215,11 @@ TEST(DecodeActivityState, TextsThatAreNoDocumentGiveTheDefaultStateEachTime) {
 }
 
 TEST(EncodeActivityState, WritesMembersInOrderWithSlashesEscaped) {
-    std::string expected = fullActivityDocument;
-    for (std::size_t at = 0; (at = expected.find('/', at)) != std::string::npos; at += 2) expected.insert(at, "\\");
+    std::string expected;
+    for (const char c : fullActivityDocument) {
+        if (c == '/') expected += '\\';
+        expected += c;
+    }
     EXPECT_EQ(encodeActivityState(decodedQuietly(fullActivityDocument)), expected);
 }
 
