@@ -213,11 +213,32 @@ std::string_view numberText(const JsonDocumentState& state, const dom::element& 
     return {};
 }
 
-// Keys are short: a plain loop the compiler keeps inline beats a call to memcmp for each of them.
+// Keys are short and compared often: word-sized loads the compiler keeps inline beat both a call
+// to memcmp and a byte loop. Every load stays within the two keys.
+template <typename Word>
+Word loadWord(const char* at) {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
 inline bool sameKey(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) return false;
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8) {
+            if (loadWord<std::uint64_t>(p + i) != loadWord<std::uint64_t>(q + i)) return false;
+        }
+        return loadWord<std::uint64_t>(p + n - 8) == loadWord<std::uint64_t>(q + n - 8);
+    }
+    if (n >= 4) {
+        return loadWord<std::uint32_t>(p) == loadWord<std::uint32_t>(q) &&
+               loadWord<std::uint32_t>(p + n - 4) == loadWord<std::uint32_t>(q + n - 4);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] != q[i]) return false;
     }
     return true;
 }

@@ -12,7 +12,10 @@
 //
 // A JsonDocument owns a parser and a copy of the text, taken from a small per-thread pool, so
 // reading a document allocates nothing once the thread has read one of that size. Values are views
-// into their document and must not outlive it.
+// into their document and must not outlive it. simdjson stays out of this header: its handles are
+// kept as bytes and every accessor is a call into json_reader.cpp. Measured on the activity
+// document, those calls are a small part of a decode next to parsing and copying the texts, so an
+// inline wrapper would not pay for spreading simdjson's header through the code.
 
 #include <array>
 #include <cstddef>
@@ -55,6 +58,7 @@ public:
 
 private:
     friend struct JsonAccess;
+    JsonValue() = default;  // values come only from a document
     const JsonDocumentState* state_ = nullptr;
     alignas(8) unsigned char element_[16] = {};
 };
@@ -74,6 +78,7 @@ public:
 
     private:
         friend struct JsonAccess;
+        Iterator() = default;
         const JsonDocumentState* state_ = nullptr;
         alignas(8) unsigned char position_[16] = {};
     };
@@ -96,6 +101,7 @@ public:
 
 private:
     friend struct JsonAccess;
+    JsonObject() = default;
     void collect(const std::string_view* names, std::optional<JsonValue>* found, std::size_t count) const;
     const JsonDocumentState* state_ = nullptr;
     alignas(8) unsigned char object_[16] = {};
@@ -111,6 +117,7 @@ public:
 
     private:
         friend struct JsonAccess;
+        Iterator() = default;
         const JsonDocumentState* state_ = nullptr;
         alignas(8) unsigned char position_[16] = {};
     };
@@ -121,6 +128,7 @@ public:
 
 private:
     friend struct JsonAccess;
+    JsonArray() = default;
     const JsonDocumentState* state_ = nullptr;
     alignas(8) unsigned char array_[16] = {};
 };

@@ -1,5 +1,6 @@
 #include "platform/foundation/json_writer.hpp"
 
+#include <array>
 #include <cassert>
 #include <charconv>
 
@@ -96,43 +97,60 @@ void JsonWriter::optionalMember(std::string_view name, const std::optional<std::
     }
 }
 
+namespace {
+
+// For each byte: 0 when it is written as it is, otherwise the letter after the backslash ('u' for
+// the \u00xx form).
+constexpr std::array<char, 256> escapes = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = 'u';
+    table['\b'] = 'b';
+    table['\f'] = 'f';
+    table['\n'] = 'n';
+    table['\r'] = 'r';
+    table['\t'] = 't';
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['/'] = '/';
+    return table;
+}();
+
+}  // namespace
+
 void JsonWriter::quoted(std::string_view text) {
-    std::string repaired;
-    if (!isValidUtf8(text)) {
-        if (invalidUtf8_ == InvalidUtf8::fail) {
-            failed_ = true;
-            return;
-        }
-        repaired = toValidUtf8(text);
-        text = repaired;
-    }
     static constexpr char hex[] = "0123456789abcdef";
+    const std::size_t start = out_.size();
     out_.push_back('"');
-    std::size_t run = 0;  // start of the bytes that need no escape
+    unsigned char seen = 0;  // any byte beyond ASCII sets the high bit
+    std::size_t run = 0;     // start of the bytes that need no escape
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\' && c != '/') {
+        seen |= c;
+        const char escape = escapes[c];
+        if (escape == 0) {
             continue;
         }
         out_.append(text.substr(run, i - run));
         run = i + 1;
-        switch (c) {
-            case '"': out_.append("\\\""); break;
-            case '\\': out_.append("\\\\"); break;
-            case '/': out_.append("\\/"); break;
-            case '\b': out_.append("\\b"); break;
-            case '\f': out_.append("\\f"); break;
-            case '\n': out_.append("\\n"); break;
-            case '\r': out_.append("\\r"); break;
-            case '\t': out_.append("\\t"); break;
-            default: {
-                const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-                out_.append(escape, sizeof escape);
-            }
+        if (escape == 'u') {
+            const char sequence[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+            out_.append(sequence, sizeof sequence);
+        } else {
+            const char sequence[] = {'\\', escape};
+            out_.append(sequence, sizeof sequence);
         }
     }
     out_.append(text.substr(run));
     out_.push_back('"');
+    // ASCII is valid UTF-8; only a text with other bytes needs the check, after the fact.
+    if ((seen & 0x80) && !isValidUtf8(text)) {
+        out_.resize(start);
+        if (invalidUtf8_ == InvalidUtf8::fail) {
+            failed_ = true;
+            return;
+        }
+        quoted(toValidUtf8(text));
+    }
 }
 
 std::string JsonWriter::finish() && {
