@@ -271,29 +271,28 @@ struct JsonAccess {
     }
     static dom::array array(const JsonArray& array) { return loadBytes<dom::array>(array.array_); }
 
-    static JsonObject::Iterator objectIterator(const JsonDocumentState* state, dom::object::iterator it) {
-        JsonObject::Iterator result;
+    template <typename Item, typename Position>
+    static JsonIterator<Item> iterator(const JsonDocumentState* state, Position position) {
+        JsonIterator<Item> result;
         result.state_ = state;
-        storeBytes(result.position_, it);
+        storeBytes(result.position_, position);
         return result;
     }
-    static dom::object::iterator position(const JsonObject::Iterator& it) {
-        return loadBytes<dom::object::iterator>(it.position_);
+    template <typename Position, typename Item>
+    static Position position(const JsonIterator<Item>& it) {
+        return loadBytes<Position>(it.position_);
     }
-    static JsonArray::Iterator arrayIterator(const JsonDocumentState* state, dom::array::iterator it) {
-        JsonArray::Iterator result;
-        result.state_ = state;
-        storeBytes(result.position_, it);
-        return result;
+    template <typename Position, typename Item>
+    static void setPosition(JsonIterator<Item>& it, const Position& position) {
+        storeBytes(it.position_, position);
     }
-    static dom::array::iterator position(const JsonArray::Iterator& it) {
-        return loadBytes<dom::array::iterator>(it.position_);
+    template <typename Item>
+    static const JsonDocumentState* state(const JsonIterator<Item>& it) {
+        return it.state_;
     }
     static const JsonDocumentState* state(const JsonValue& value) { return value.state_; }
     static const JsonDocumentState* state(const JsonObject& object) { return object.state_; }
     static const JsonDocumentState* state(const JsonArray& array) { return array.state_; }
-    static const JsonDocumentState* state(const JsonObject::Iterator& it) { return it.state_; }
-    static const JsonDocumentState* state(const JsonArray::Iterator& it) { return it.state_; }
 };
 
 // --- JsonValue --------------------------------------------------------------------------------
@@ -376,30 +375,62 @@ std::optional<JsonArray> JsonValue::array() const {
     return JsonAccess::array(state_, array);
 }
 
-// --- JsonObject -------------------------------------------------------------------------------
+// --- JsonIterator -----------------------------------------------------------------------------
 
-JsonField JsonObject::Iterator::operator*() const {
-    const auto it = JsonAccess::position(*this);
-    return JsonField{it.key(), JsonAccess::value(JsonAccess::state(*this), it.value())};
+namespace {
+
+template <typename Item>
+struct DomIterator;
+
+template <>
+struct DomIterator<JsonField> {
+    using Position = dom::object::iterator;
+    static JsonField item(const JsonDocumentState* state, const Position& it) {
+        return JsonField{it.key(), JsonAccess::value(state, it.value())};
+    }
+};
+
+template <>
+struct DomIterator<JsonValue> {
+    using Position = dom::array::iterator;
+    static JsonValue item(const JsonDocumentState* state, const Position& it) {
+        return JsonAccess::value(state, *it);
+    }
+};
+
+}  // namespace
+
+template <typename Item>
+Item JsonIterator<Item>::operator*() const {
+    using Dom = DomIterator<Item>;
+    return Dom::item(state_, JsonAccess::position<typename Dom::Position>(*this));
 }
 
-JsonObject::Iterator& JsonObject::Iterator::operator++() {
-    auto it = JsonAccess::position(*this);
+template <typename Item>
+JsonIterator<Item>& JsonIterator<Item>::operator++() {
+    auto it = JsonAccess::position<typename DomIterator<Item>::Position>(*this);
     ++it;
-    storeBytes(position_, it);
+    JsonAccess::setPosition(*this, it);
     return *this;
 }
 
-bool JsonObject::Iterator::operator==(const Iterator& other) const {
-    return JsonAccess::position(*this) == JsonAccess::position(other);
+template <typename Item>
+bool JsonIterator<Item>::operator==(const JsonIterator& other) const {
+    using Position = typename DomIterator<Item>::Position;
+    return JsonAccess::position<Position>(*this) == JsonAccess::position<Position>(other);
 }
 
+template class JsonIterator<JsonField>;
+template class JsonIterator<JsonValue>;
+
+// --- JsonObject -------------------------------------------------------------------------------
+
 JsonObject::Iterator JsonObject::begin() const {
-    return JsonAccess::objectIterator(state_, JsonAccess::object(*this).begin());
+    return JsonAccess::iterator<JsonField>(state_, JsonAccess::object(*this).begin());
 }
 
 JsonObject::Iterator JsonObject::end() const {
-    return JsonAccess::objectIterator(state_, JsonAccess::object(*this).end());
+    return JsonAccess::iterator<JsonField>(state_, JsonAccess::object(*this).end());
 }
 
 std::size_t JsonObject::size() const {
@@ -440,27 +471,12 @@ void JsonObject::collect(const std::string_view* names, std::optional<JsonValue>
 
 // --- JsonArray --------------------------------------------------------------------------------
 
-JsonValue JsonArray::Iterator::operator*() const {
-    return JsonAccess::value(JsonAccess::state(*this), *JsonAccess::position(*this));
-}
-
-JsonArray::Iterator& JsonArray::Iterator::operator++() {
-    auto it = JsonAccess::position(*this);
-    ++it;
-    storeBytes(position_, it);
-    return *this;
-}
-
-bool JsonArray::Iterator::operator==(const Iterator& other) const {
-    return JsonAccess::position(*this) == JsonAccess::position(other);
-}
-
 JsonArray::Iterator JsonArray::begin() const {
-    return JsonAccess::arrayIterator(state_, JsonAccess::array(*this).begin());
+    return JsonAccess::iterator<JsonValue>(state_, JsonAccess::array(*this).begin());
 }
 
 JsonArray::Iterator JsonArray::end() const {
-    return JsonAccess::arrayIterator(state_, JsonAccess::array(*this).end());
+    return JsonAccess::iterator<JsonValue>(state_, JsonAccess::array(*this).end());
 }
 
 std::size_t JsonArray::size() const {

@@ -68,20 +68,25 @@ struct JsonField {
     JsonValue value;
 };
 
+// Walks the members of an object (Item is JsonField) or the elements of an array (Item is
+// JsonValue) in the order of the text.
+template <typename Item>
+class JsonIterator {
+public:
+    Item operator*() const;
+    JsonIterator& operator++();
+    bool operator==(const JsonIterator& other) const;
+
+private:
+    friend struct JsonAccess;
+    JsonIterator() = default;
+    const JsonDocumentState* state_ = nullptr;
+    alignas(8) unsigned char position_[16] = {};
+};
+
 class JsonObject {
 public:
-    class Iterator {
-    public:
-        JsonField operator*() const;
-        Iterator& operator++();
-        bool operator==(const Iterator& other) const;
-
-    private:
-        friend struct JsonAccess;
-        Iterator() = default;
-        const JsonDocumentState* state_ = nullptr;
-        alignas(8) unsigned char position_[16] = {};
-    };
+    using Iterator = JsonIterator<JsonField>;
 
     // The members in the order of the text, duplicates included.
     Iterator begin() const;
@@ -109,18 +114,7 @@ private:
 
 class JsonArray {
 public:
-    class Iterator {
-    public:
-        JsonValue operator*() const;
-        Iterator& operator++();
-        bool operator==(const Iterator& other) const;
-
-    private:
-        friend struct JsonAccess;
-        Iterator() = default;
-        const JsonDocumentState* state_ = nullptr;
-        alignas(8) unsigned char position_[16] = {};
-    };
+    using Iterator = JsonIterator<JsonValue>;
 
     Iterator begin() const;
     Iterator end() const;

@@ -112,64 +112,104 @@ long longTexts(const ActivityState& state) {
 
 struct Failed {};
 
-namespace rj {
-using Value = rapidjson::Value;
-
-const Value* member(const Value& object, const char* key) {
-    const auto it = object.FindMember(key);
-    return it == object.MemberEnd() ? nullptr : &it->value;
-}
-std::string text(const Value& object, const char* key) {
-    const Value* v = member(object, key);
-    if (!v || !v->IsString()) throw Failed{};
-    return std::string(v->GetString(), v->GetStringLength());
-}
-std::optional<std::string> optionalText(const Value& object, const char* key) {
-    const Value* v = member(object, key);
-    if (!v || v->IsNull()) return std::nullopt;
-    if (!v->IsString()) throw Failed{};
-    return std::string(v->GetString(), v->GetStringLength());
-}
-std::int64_t integer(const Value& object, const char* key) {
-    const Value* v = member(object, key);
-    if (!v) throw Failed{};
-    if (v->IsInt64()) return v->GetInt64();
-    if (v->IsDouble() && std::trunc(v->GetDouble()) == v->GetDouble() && std::fabs(v->GetDouble()) < 9.2e18) {
-        return static_cast<std::int64_t>(v->GetDouble());
+// What a peer library offers for one value; the member rules below are written once over it.
+struct RapidJsonApi {
+    using Value = rapidjson::Value;
+    static const Value* member(const Value& object, const char* key) {
+        const auto it = object.FindMember(key);
+        return it == object.MemberEnd() ? nullptr : &it->value;
     }
-    throw Failed{};
-}
-const Value& object(const Value* v) {
-    if (!v || !v->IsObject()) throw Failed{};
-    return *v;
-}
-std::optional<ButtonEntry> button(const Value& root, const char* key) {
-    const Value* v = member(root, key);
-    if (!v || v->IsNull()) return std::nullopt;
-    const Value& o = object(v);
-    return ButtonEntry(optionalText(o, "finish_label"), text(o, "label"), text(o, "link"));
-}
+    static bool isNull(const Value& v) { return v.IsNull(); }
+    static bool isObject(const Value& v) { return v.IsObject(); }
+    static std::optional<std::string> text(const Value& v) {
+        if (!v.IsString()) return std::nullopt;
+        return std::string(v.GetString(), v.GetStringLength());
+    }
+    static std::optional<std::int64_t> integer(const Value& v) {
+        if (v.IsInt64()) return v.GetInt64();
+        if (v.IsDouble()) return wholeNumber(v.GetDouble());
+        return std::nullopt;
+    }
+    static std::optional<std::int64_t> wholeNumber(double d) {
+        if (std::trunc(d) != d || std::fabs(d) >= 9.2e18) return std::nullopt;
+        return static_cast<std::int64_t>(d);
+    }
+};
 
-template <unsigned flags>
-ActivityState decode(const std::string& json) {
-    try {
-        rapidjson::Document document;
-        document.Parse<flags>(json.data(), json.size());
-        if (document.HasParseError()) throw Failed{};
+struct NlohmannApi {
+    using Value = nlohmann::json;
+    static const Value* member(const Value& object, const char* key) {
+        const auto it = object.find(key);
+        return it == object.end() ? nullptr : &*it;
+    }
+    static bool isNull(const Value& v) { return v.is_null(); }
+    static bool isObject(const Value& v) { return v.is_object(); }
+    static std::optional<std::string> text(const Value& v) {
+        if (!v.is_string()) return std::nullopt;
+        return v.get<std::string>();
+    }
+    static std::optional<std::int64_t> integer(const Value& v) {
+        if (v.is_number_unsigned()) {
+            if (v.get<std::uint64_t>() > INT64_MAX) return std::nullopt;
+            return static_cast<std::int64_t>(v.get<std::uint64_t>());
+        }
+        if (v.is_number_integer()) return v.get<std::int64_t>();
+        if (v.is_number_float()) return RapidJsonApi::wholeNumber(v.get<double>());
+        return std::nullopt;
+    }
+};
+
+template <typename Api>
+struct PeerDecoder {
+    using Value = typename Api::Value;
+
+    static std::string text(const Value& object, const char* key) {
+        const Value* v = Api::member(object, key);
+        if (!v) throw Failed{};
+        auto t = Api::text(*v);
+        if (!t) throw Failed{};
+        return std::move(*t);
+    }
+    static std::optional<std::string> optionalText(const Value& object, const char* key) {
+        const Value* v = Api::member(object, key);
+        if (!v || Api::isNull(*v)) return std::nullopt;
+        auto t = Api::text(*v);
+        if (!t) throw Failed{};
+        return t;
+    }
+    static std::int64_t integer(const Value& object, const char* key) {
+        const Value* v = Api::member(object, key);
+        if (!v) throw Failed{};
+        const auto i = Api::integer(*v);
+        if (!i) throw Failed{};
+        return *i;
+    }
+    static const Value& object(const Value* v) {
+        if (!v || !Api::isObject(*v)) throw Failed{};
+        return *v;
+    }
+    static std::optional<ButtonEntry> button(const Value& root, const char* key) {
+        const Value* v = Api::member(root, key);
+        if (!v || Api::isNull(*v)) return std::nullopt;
+        const Value& o = object(v);
+        return ButtonEntry(optionalText(o, "finish_label"), text(o, "label"), text(o, "link"));
+    }
+
+    static ActivityState decode(const Value& document) {
         const Value& root = object(&document);
         const auto type = activityTypeFromRawValue(text(root, "type"));
         if (!type) throw Failed{};
-        const Value& s = object(member(root, "series"));
+        const Value& s = object(Api::member(root, "series"));
         SeriesEntry series{text(s, "title"), text(s, "cover"), integer(s, "nextReleaseTs"), integer(s, "episodeId"),
                            text(s, "seriesId")};
         auto continueButton = button(root, "continueButton");
         auto unlockedButton = button(root, "unlockedButton");
         auto startAnotherStoryButton = button(root, "startAnotherStoryButton");
-        const Value& t = object(member(root, "translation"));
+        const Value& t = object(Api::member(root, "translation"));
         TranslationKeys translation{text(t, "chapter_id"), text(t, "next_chapter_in"), text(t, "unlocked"),
                                     text(t, "unlocks_in"),  text(t, "next_chapter"),    text(t, "read")};
         std::optional<RewardsTranslationKeys> rewards;
-        if (const Value* r = member(root, "rewardsTranslation"); r && !r->IsNull()) {
+        if (const Value* r = Api::member(root, "rewardsTranslation"); r && !Api::isNull(*r)) {
             const Value& o = object(r);
             rewards.emplace(optionalText(o, "rewards_chapters"), optionalText(o, "rewards_wait_time"),
                             optionalText(o, "rewards_end"), optionalText(o, "rewards_operation_name"),
@@ -177,83 +217,30 @@ ActivityState decode(const std::string& json) {
         }
         return ActivityState(*type, std::move(series), std::move(continueButton), std::move(unlockedButton),
                              std::move(startAnotherStoryButton), std::move(translation), std::move(rewards));
-    } catch (const Failed&) {
-        return defaultActivityState();
     }
-}
-}  // namespace rj
+};
 
-namespace nl {
-using json = nlohmann::json;
-
-const json* member(const json& object, const char* key) {
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-std::string text(const json& object, const char* key) {
-    const json* v = member(object, key);
-    if (!v || !v->is_string()) throw Failed{};
-    return v->get<std::string>();
-}
-std::optional<std::string> optionalText(const json& object, const char* key) {
-    const json* v = member(object, key);
-    if (!v || v->is_null()) return std::nullopt;
-    if (!v->is_string()) throw Failed{};
-    return v->get<std::string>();
-}
-std::int64_t integer(const json& object, const char* key) {
-    const json* v = member(object, key);
-    if (!v) throw Failed{};
-    if (v->is_number_integer() && !(v->is_number_unsigned() && v->get<std::uint64_t>() > INT64_MAX)) {
-        return v->get<std::int64_t>();
-    }
-    if (v->is_number_float() && std::trunc(v->get<double>()) == v->get<double>() &&
-        std::fabs(v->get<double>()) < 9.2e18) {
-        return static_cast<std::int64_t>(v->get<double>());
-    }
-    throw Failed{};
-}
-const json& object(const json* v) {
-    if (!v || !v->is_object()) throw Failed{};
-    return *v;
-}
-std::optional<ButtonEntry> button(const json& root, const char* key) {
-    const json* v = member(root, key);
-    if (!v || v->is_null()) return std::nullopt;
-    const json& o = object(v);
-    return ButtonEntry(optionalText(o, "finish_label"), text(o, "label"), text(o, "link"));
-}
-
-ActivityState decode(const std::string& text_) {
+template <unsigned flags>
+ActivityState decodeWithRapidJson(const std::string& json) {
     try {
-        const json document = json::parse(text_, nullptr, false);
-        if (document.is_discarded()) throw Failed{};
-        const json& root = object(&document);
-        const auto type = activityTypeFromRawValue(text(root, "type"));
-        if (!type) throw Failed{};
-        const json& s = object(member(root, "series"));
-        SeriesEntry series{text(s, "title"), text(s, "cover"), integer(s, "nextReleaseTs"), integer(s, "episodeId"),
-                           text(s, "seriesId")};
-        auto continueButton = button(root, "continueButton");
-        auto unlockedButton = button(root, "unlockedButton");
-        auto startAnotherStoryButton = button(root, "startAnotherStoryButton");
-        const json& t = object(member(root, "translation"));
-        TranslationKeys translation{text(t, "chapter_id"), text(t, "next_chapter_in"), text(t, "unlocked"),
-                                    text(t, "unlocks_in"),  text(t, "next_chapter"),    text(t, "read")};
-        std::optional<RewardsTranslationKeys> rewards;
-        if (const json* r = member(root, "rewardsTranslation"); r && !r->is_null()) {
-            const json& o = object(r);
-            rewards.emplace(optionalText(o, "rewards_chapters"), optionalText(o, "rewards_wait_time"),
-                            optionalText(o, "rewards_end"), optionalText(o, "rewards_operation_name"),
-                            optionalText(o, "rewards_remaining"), optionalText(o, "rewards_time_over"));
-        }
-        return ActivityState(*type, std::move(series), std::move(continueButton), std::move(unlockedButton),
-                             std::move(startAnotherStoryButton), std::move(translation), std::move(rewards));
+        rapidjson::Document document;
+        document.Parse<flags>(json.data(), json.size());
+        if (document.HasParseError()) throw Failed{};
+        return PeerDecoder<RapidJsonApi>::decode(document);
     } catch (const Failed&) {
         return defaultActivityState();
     }
 }
-}  // namespace nl
+
+ActivityState decodeWithNlohmann(const std::string& json) {
+    try {
+        const nlohmann::json document = nlohmann::json::parse(json, nullptr, false);
+        if (document.is_discarded()) throw Failed{};
+        return PeerDecoder<NlohmannApi>::decode(document);
+    } catch (const Failed&) {
+        return defaultActivityState();
+    }
+}
 
 // --- Benchmarks ------------------------------------------------------------------------------
 
@@ -285,13 +272,13 @@ void BM_Decode_Tarn(benchmark::State& state) {
     runDecode(state, document(static_cast<int>(state.range(0))), [](const std::string& t) { return decodeActivityState(t); });
 }
 void BM_Decode_RapidJSON_Validating(benchmark::State& state) {
-    runDecode(state, document(static_cast<int>(state.range(0))), rj::decode<rapidjson::kParseValidateEncodingFlag>);
+    runDecode(state, document(static_cast<int>(state.range(0))), decodeWithRapidJson<rapidjson::kParseValidateEncodingFlag>);
 }
 void BM_Decode_RapidJSON_NoValidation(benchmark::State& state) {
-    runDecode(state, document(static_cast<int>(state.range(0))), rj::decode<rapidjson::kParseDefaultFlags>);
+    runDecode(state, document(static_cast<int>(state.range(0))), decodeWithRapidJson<rapidjson::kParseDefaultFlags>);
 }
 void BM_Decode_Nlohmann(benchmark::State& state) {
-    runDecode(state, document(static_cast<int>(state.range(0))), nl::decode);
+    runDecode(state, document(static_cast<int>(state.range(0))), decodeWithNlohmann);
 }
 
 // Argument 1: the 1 KB document; 4: the 4 KB one.
