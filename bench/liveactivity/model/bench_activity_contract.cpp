@@ -57,7 +57,7 @@ const std::string document1k =
 std::string document4k() {
     std::string text =
         R"({"type":"countdown","meta":{"campaign":"winter-reading-2026","experiments":[)";
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < 40; ++i) {
         if (i) text += ",";
         text += R"({"id":"exp-)" + std::to_string(1000 + i) + R"(","variant":"b","weight":0.25,"active":true})";
     }
@@ -260,6 +260,7 @@ void runDecode(benchmark::State& state, const std::string& document, Decode deco
     const long allocations = allocationCount.load(std::memory_order_relaxed) - before;
     state.counters["allocs"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["longTexts"] = static_cast<double>(longTexts(reference));
+    state.counters["documentBytes"] = static_cast<double>(document.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
 
