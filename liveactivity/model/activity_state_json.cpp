@@ -43,8 +43,8 @@ bool readInteger(const Member& member, std::int64_t& out) {
     return true;
 }
 
-// Entries are decoded straight into their place in the document: the texts are copied once, from
-// the reader's buffer into the member, and never moved again.
+// Entries are decoded into their place in the document: each text is copied once, from the
+// reader's buffer, and moved at most once more (a button is built from its three texts).
 
 bool readSeries(const Member& member, SeriesEntry& series) {
     static constexpr std::array<std::string_view, 5> keys = {"title", "cover", "nextReleaseTs", "episodeId",

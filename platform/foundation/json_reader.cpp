@@ -61,7 +61,7 @@ To loadBytes(const unsigned char (&from)[16]) {
 
 // A parser keeps buffers sized for the largest text it has read; one that has read a huge text is
 // let go rather than kept for the thread's lifetime.
-constexpr std::size_t maxPooledTextBytes = 1 << 20;
+constexpr std::size_t maxPooledTextBytes = 64 * 1024;  // activity documents are a few KB
 constexpr std::size_t maxPooledStates = 4;
 
 thread_local bool poolAlive = false;

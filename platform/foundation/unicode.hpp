@@ -5,6 +5,7 @@
 // is UTF-8 in a std::string; utf8proc gives the normal form and simdjson's validator checks UTF-8.
 // A std::string can hold bytes that are no UTF-8 at all, which a platform text cannot: such bytes
 // are compared and hashed as they are, and toValidUtf8 repairs them where a valid text is needed.
+// No grapheme clusters, case folding or locale-aware collation: nothing here needs them.
 
 #include <compare>
 #include <cstddef>

@@ -113,6 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"boolean", "true", std::nullopt}, IntegerCase{"null", "null", std::nullopt}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+TEST(JsonValue, ATopLevelNumberReadsExactlyToo) {
+    for (const auto& [text, value] : std::vector<std::pair<std::string, std::int64_t>>{{"1.0", 1}, {" -2e2 ", -200}}) {
+        const auto document = JsonDocument::parse(text);
+        ASSERT_TRUE(document.ok());
+        EXPECT_EQ(document.value().root().int64(), value);
+    }
+}
+
 TEST(JsonValue, KindsAndTypedReads) {
     const auto document =
         JsonDocument::parse(R"({"s":"a\u0000b\n","n":null,"t":true,"d":2.5,"o":{},"a":[1,"x"],"u":18446744073709551615})");
