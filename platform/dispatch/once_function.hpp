@@ -42,7 +42,7 @@ private:
     };
     template <typename F>
     struct Model final : Concept {
-        explicit Model(F f) : f(std::move(f)) {}
+        explicit Model(F callable) : f(std::move(callable)) {}
         R call(Args... args) override { return f(std::forward<Args>(args)...); }
         F f;
     };
