@@ -20,20 +20,20 @@ private:
 // The launch options: UIApplicationLaunchOptionsURLKey (the URL the program was opened with) and the
 // source application's bundle identifier.
 struct LaunchOptions {
-    std::optional<std::string> url;
-    std::optional<std::string> sourceApplication;
+    std::optional<std::string> url = std::nullopt;
+    std::optional<std::string> sourceApplication = std::nullopt;
 };
 
 // The options of application:openURL:options: (UIApplicationOpenURLOptionsSourceApplicationKey).
 struct OpenURLOptions {
-    std::optional<std::string> sourceApplication;
+    std::optional<std::string> sourceApplication = std::nullopt;
 };
 
 // Stands for NSUserActivity: its type and the web page URL of a browsing-web activity.
 struct UserActivity {
     static constexpr const char* kBrowsingWeb = "NSUserActivityTypeBrowsingWeb";
     std::string activityType;
-    std::optional<std::string> webpageURL;
+    std::optional<std::string> webpageURL = std::nullopt;
 };
 
 // The restoration handler of application:continueUserActivity:restorationHandler:. Nothing here
