@@ -180,7 +180,9 @@ TEST_F(Bridge, EveryPromiseSettlesExactlyOnceWhileSeveralThreadsRace) {
         Promise.all(calls).then(() => console.log(settled + ' ' + (resolved + rejected)));
     )"));
     EXPECT_THAT(consoleLines(), ElementsAre("200 200"));
-    // Five of the six racers of each call lose, and each loss is a fault in the log.
+    // Five of the six racers of each call lose, and each loss is a fault in the log (a loser may still
+    // be on its way when the script has seen every settlement).
+    EXPECT_TRUE(waitFor([&] { return runtimeLines(runtime::LogLevel::Fault).size() >= 200u * 5; }));
     EXPECT_EQ(runtimeLines(runtime::LogLevel::Fault).size(), 200u * 5);
 }
 
