@@ -6,6 +6,19 @@
 #include <thread>
 
 namespace dispatch::detail {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+}  // namespace
 
 RunLoop::RunLoop(std::chrono::microseconds spin) : spin_(spin) {}
 
@@ -21,13 +34,26 @@ void RunLoop::postDelayed(Task task, std::chrono::milliseconds delay) {
 }
 
 void RunLoop::run() {
-    runUntil(std::chrono::steady_clock::time_point::max());
+    if (led_.exchange(true, std::memory_order_acq_rel)) {
+        follow();
+    } else {
+        lead(Clock::time_point::max());
+        led_.store(false, std::memory_order_release);
+    }
 }
 
-bool RunLoop::runUntil(std::chrono::steady_clock::time_point deadline) {
-    using Clock = std::chrono::steady_clock;
+bool RunLoop::runUntil(Clock::time_point deadline) {
+    led_.store(true, std::memory_order_release);
+    bool answer = lead(deadline);
+    led_.store(false, std::memory_order_release);
+    return answer;
+}
+
+bool RunLoop::lead(Clock::time_point deadline) {
     auto guard = asio::make_work_guard(context_);
+    awake_.fetch_add(1);
     auto idleSince = Clock::now();
+    bool byStop = true;
     while (!stopped()) {
         if (context_.poll_one() > 0) {
             idleSince = Clock::now();
@@ -36,7 +62,8 @@ bool RunLoop::runUntil(std::chrono::steady_clock::time_point deadline) {
         spinForWork(std::min(deadline, idleSince + spin_));
         auto now = Clock::now();
         if (now >= deadline) {
-            return stopped();
+            byStop = stopped();
+            break;
         }
         // Something was queued within the spin window: take it without sleeping. (It may belong to a
         // strand busy on another thread; then the window simply runs out.)
@@ -54,25 +81,64 @@ bool RunLoop::runUntil(std::chrono::steady_clock::time_point deadline) {
         }
         idleSince = Clock::now();
     }
-    return true;
+    awake_.fetch_sub(1);
+    return byStop;
 }
 
-void RunLoop::spinForWork(std::chrono::steady_clock::time_point deadline) {
+void RunLoop::follow() {
+    auto guard = asio::make_work_guard(context_);
+    while (!stopped()) {
+        {
+            std::unique_lock lock(followersMutex_);
+            ++sleepingFollowers_;
+            // Also look for work posted before this thread came to sleep: its post found no one to wake.
+            followersWake_.wait(lock, [&] {
+                return stopped() || wakeUps_ > 0 ||
+                       (queued_.load(std::memory_order_acquire) > 0 &&
+                        running_.load(std::memory_order_acquire) >= awake_.load(std::memory_order_acquire));
+            });
+            --sleepingFollowers_;
+            if (wakeUps_ > 0) --wakeUps_;
+        }
+        awake_.fetch_add(1);
+        auto idleSince = Clock::now();
+        while (!stopped()) {
+            if (context_.poll_one() > 0) {
+                idleSince = Clock::now();
+                continue;
+            }
+            if (Clock::now() - idleSince > spin_) break;
+            pause();
+        }
+        awake_.fetch_sub(1);
+    }
+}
+
+void RunLoop::spinForWork(Clock::time_point deadline) {
     while (queued_.load(std::memory_order_acquire) == 0 && !stopped()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (Clock::now() >= deadline) {
             return;
         }
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#else
-        std::this_thread::yield();
-#endif
+        pause();
+    }
+}
+
+void RunLoop::wakeFollowerIfAllBusy() {
+    if (running_.load(std::memory_order_acquire) < awake_.load(std::memory_order_acquire)) {
+        return;  // an awake thread is free to take the task
+    }
+    std::lock_guard lock(followersMutex_);
+    if (sleepingFollowers_ > wakeUps_) {
+        ++wakeUps_;
+        followersWake_.notify_one();
     }
 }
 
 void RunLoop::stop() {
     stopping_.store(true, std::memory_order_release);
     context_.stop();
+    std::lock_guard lock(followersMutex_);
+    followersWake_.notify_all();
 }
 
 void RunLoop::restart() {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <utility>
 
 #include "platform/runtime/detail/engine.hpp"
 #include "platform/runtime/linking_manager.hpp"
@@ -206,13 +207,33 @@ void BridgeCore::runOnMainQueue(dispatch::OnceFunction<void(BridgeCore&)> work) 
 
 void BridgeCore::runOnJavaScriptThread(dispatch::OnceFunction<void(Engine&)> work, bool countsAsWork) {
     if (countsAsWork) addWork();
-    javaScriptThread_->post([weak = weak_from_this(), work = std::move(work), countsAsWork]() mutable {
-        auto self = weak.lock();
-        if (!self) return;
-        if (self->isValid() && self->engine_) std::move(work)(*self->engine_);
-        if (countsAsWork) self->workDone();
-        self->afterTopLevelCall();
-    });
+    bool post = false;
+    {
+        std::lock_guard lock(inboxMutex_);
+        inbox_.push_back(JavaScriptWork{std::move(work), countsAsWork});
+        post = !std::exchange(drainQueued_, true);
+    }
+    if (post) {
+        javaScriptThread_->post([weak = weak_from_this()] {
+            if (auto self = weak.lock()) self->drainInbox();
+        });
+    }
+}
+
+void BridgeCore::drainInbox() {
+    std::vector<JavaScriptWork> batch;
+    {
+        std::lock_guard lock(inboxMutex_);
+        batch.swap(inbox_);
+        drainQueued_ = false;
+    }
+    // Each item makes its own top-level engine calls, so the promise jobs of one settlement run
+    // before the next settlement, as if each had a task of its own.
+    for (auto& item : batch) {
+        if (isValid() && engine_) std::move(item.work)(*engine_);
+        if (item.countsAsWork) workDone();
+    }
+    afterTopLevelCall();
 }
 
 void BridgeCore::evaluateScript(std::string source, std::string sourceURL) {

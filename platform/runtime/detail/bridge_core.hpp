@@ -96,7 +96,13 @@ public:
     void afterTopLevelCall();
 
 private:
+    struct JavaScriptWork {
+        dispatch::OnceFunction<void(Engine&)> work;
+        bool countsAsWork;
+    };
+
     void createModule(ModuleHolder& holder);
+    void drainInbox();
 
     Bridge& owner_;
     BridgeDelegate& delegate_;
@@ -111,6 +117,12 @@ private:
 
     std::unique_ptr<Engine> engine_;  // JavaScript thread only
     ViewRegistry viewRegistry_;       // main thread only
+
+    // Work for the JavaScript thread waits here; one task drains everything queued, so a burst of
+    // settlements or events costs one thread hop, not one each.
+    std::mutex inboxMutex_;
+    std::vector<JavaScriptWork> inbox_;
+    bool drainQueued_ = false;
 
     std::atomic<bool> valid_{true};
     std::atomic<std::int64_t> work_{0};
