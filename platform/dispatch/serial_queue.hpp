@@ -26,6 +26,8 @@ public:
     bool runsTasksOnCurrentThread() const override;
 
     const std::string& label() const { return label_; }
+    // True once the pool under the queue has stopped: posts are dropped from then on.
+    bool isShutDown() const { return pool_->stopped(); }
 
 private:
     std::shared_ptr<detail::RunLoop> pool_;

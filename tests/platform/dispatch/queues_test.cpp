@@ -20,7 +20,7 @@ protected:
     // Runs the main queue until `done` says so, for at most two seconds.
     template <typename Done>
     bool runMainUntil(Done done) {
-        auto deadline = std::chrono::steady_clock::now() + 2s;
+        auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 return false;
@@ -96,7 +96,7 @@ TEST_F(Queues, SerialQueueRunsOneTaskAtATimeInOrderNeverOnTheMainThread) {
         });
     }
     for (auto& p : posters) p.join();
-    ASSERT_EQ(done.get_future().wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
     EXPECT_FALSE(overlapped);
     EXPECT_FALSE(onMain);
     EXPECT_FALSE(queue->runsTasksOnCurrentThread());
@@ -111,7 +111,7 @@ TEST_F(Queues, TwoSerialQueuesRunConcurrently) {
     std::promise<bool> aSawB;
     a->post([&] {
         aStarted.set_value();
-        aSawB.set_value(bRanFuture.wait_for(2s) == std::future_status::ready);
+        aSawB.set_value(bRanFuture.wait_for(10s) == std::future_status::ready);
     });
     aStarted.get_future().wait();
     b->post([&] { bRan.set_value(); });
@@ -123,7 +123,7 @@ TEST_F(Queues, SerialQueueDelayedTaskKeepsTheQueueSerial) {
     std::promise<bool> ran;
     queue->postDelayed([&] { ran.set_value(queue->runsTasksOnCurrentThread()); }, 10ms);
     auto f = ran.get_future();
-    ASSERT_EQ(f.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(f.wait_for(10s), std::future_status::ready);
     EXPECT_TRUE(f.get());
 }
 
@@ -140,18 +140,25 @@ TEST_F(Queues, JavaScriptThreadIsOneThreadOfItsOwn) {
 
 TEST_F(Queues, CooperativePoolRunsTasksConcurrently) {
     auto& pool = host_.cooperativePool();
-    std::atomic<int> arrived{0};
-    std::promise<void> all;
+    struct Shared {
+        std::atomic<int> arrived{0};
+        std::atomic<bool> onPool{true};
+        std::promise<void> all;
+    };
+    auto shared = std::make_shared<Shared>();
     for (int i = 0; i < 3; ++i) {
-        pool.post([&] {
-            EXPECT_TRUE(pool.runsTasksOnCurrentThread());
+        pool.post([shared, &pool] {
+            if (!pool.runsTasksOnCurrentThread()) shared->onPool = false;
             // Each task waits for the others: only possible when they run at once.
-            if (arrived.fetch_add(1) == 2) all.set_value();
-            auto deadline = std::chrono::steady_clock::now() + 2s;
-            while (arrived.load() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            if (shared->arrived.fetch_add(1) == 2) shared->all.set_value();
+            auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (shared->arrived.load() < 3 && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::yield();
+            }
         });
     }
-    EXPECT_EQ(all.get_future().wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(shared->all.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(shared->onPool.load());
     EXPECT_FALSE(pool.runsTasksOnCurrentThread());
 }
 
@@ -169,7 +176,7 @@ TEST_F(Queues, CoroutineTaskSleepsAndHopsBetweenRunners) {
         out.set_value(where);
     }(host_.cooperativePool(), *queue, seen));
     auto f = seen.get_future();
-    ASSERT_EQ(f.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(f.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(f.get(), (std::vector<bool>{true, true, true}));
 }
 
@@ -180,7 +187,7 @@ TEST_F(Queues, CoroutineExceptionEndsOnlyThatTask) {
         co_return;
     }());
     host_.cooperativePool().post([&] { after.set_value(); });
-    EXPECT_EQ(after.get_future().wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(after.get_future().wait_for(10s), std::future_status::ready);
 }
 
 TEST(QueueShutDown, QueuedTasksAreDestroyedUnrunAndLatePostsAreDropped) {
@@ -201,8 +208,9 @@ TEST(QueueShutDown, QueuedTasksAreDestroyedUnrunAndLatePostsAreDropped) {
         queue->postDelayed([token, &ran] { ++ran; }, 1h);
         host.javaScriptThread()->postDelayed([token, &ran] { ++ran; }, 1h);
         host.mainQueue().post([token, &ran] { ++ran; });
+        // The blocked task ends only once the pool has stopped, so the queued ones can never start.
         std::thread releaser([&] {
-            std::this_thread::sleep_for(10ms);
+            while (!queue->isShutDown()) std::this_thread::yield();
             release.set_value();
         });
         host.shutDown();

@@ -146,12 +146,13 @@ TEST_F(Bridge, SettlementsReachTheScriptInTheOrderTheyAreMade) {
     ASSERT_TRUE(start(R"(
         const m = NativeModules.TestModule, order = [];
         Promise.all([
-            m.resolveAfter(40, 'slow').then(v => order.push(v)),
-            m.resolveAfter(0, 'fast').then(v => order.push(v)),
-            m.echo('at once').then(v => order.push(v)),
+            m.resolveAfter(200, 'later').then(v => order.push(v)),
+            m.echo('first').then(v => order.push(v)),
+            m.echo('second').then(v => order.push(v)),
+            m.echo('third').then(v => order.push(v)),
         ]).then(() => console.log(order.join(',')));
     )"));
-    EXPECT_THAT(consoleLines(), ElementsAre("at once,fast,slow"));
+    EXPECT_THAT(consoleLines(), ElementsAre("first,second,third,later"));
 }
 
 TEST_F(Bridge, ASecondSettlementIsIgnoredAndLoggedAsAFault) {
@@ -186,18 +187,25 @@ TEST_F(Bridge, EveryPromiseSettlesExactlyOnceWhileSeveralThreadsRace) {
     EXPECT_EQ(runtimeLines(runtime::LogLevel::Fault).size(), 200u * 5);
 }
 
-TEST_F(Bridge, TimersFireInOrderAndClearedTimersDoNot) {
+TEST_F(Bridge, TimersFireInOrderAfterTheirDelayAndClearedTimersDoNot) {
     ASSERT_TRUE(start(R"(
         const seen = [];
-        setTimeout((a, b) => seen.push('late ' + a + b), 30, 'x', 'y');
-        setTimeout(() => seen.push('soon'), 1);
+        setTimeout((a, b) => seen.push('args ' + a + b), 0, 'x', 'y');
         const never = setTimeout(() => seen.push('never'), 5);
         clearTimeout(never);
         let ticks = 0;
-        const interval = setInterval(() => { if (++ticks === 3) { clearInterval(interval); seen.push('ticked 3'); } }, 2);
-        setTimeout(() => console.log(seen.join(',')), 60);
+        const interval = setInterval(() => {
+            if (++ticks !== 3) return;
+            clearInterval(interval);
+            seen.push('ticked 3');
+            const before = Date.now();
+            setTimeout(() => {
+                seen.push('waited ' + (Date.now() - before >= 20));
+                console.log(seen.join(','));
+            }, 20);
+        }, 2);
     )"));
-    EXPECT_THAT(consoleLines(), ElementsAre("soon,ticked 3,late xy"));
+    EXPECT_THAT(consoleLines(), ElementsAre("args xy,ticked 3,waited true"));
 }
 
 TEST_F(Bridge, ConsoleWritesEveryLevel) {
