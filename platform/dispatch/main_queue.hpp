@@ -27,13 +27,14 @@ public:
     // Runs tasks until quit() or until `timeout` passes; answers whether quit() ended it. Tests drive
     // the main queue with this, always with a time limit. A later run starts afresh.
     bool runFor(std::chrono::milliseconds timeout);
-    // Ends the current run() (from any thread) with `status`.
+    // Ends the current run() (from any thread) with `status`; before run() started, the next one.
     void quit(int status = 0);
 
 private:
     detail::RunLoop loop_{std::chrono::microseconds(20)};
     std::thread::id owner_;
     std::atomic<int> status_{0};
+    std::atomic<bool> quitPending_{false};
 };
 
 }  // namespace dispatch

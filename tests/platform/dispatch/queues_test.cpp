@@ -52,6 +52,13 @@ TEST_F(Queues, MainQueueRunsTasksInOrderOnTheMainThreadUntilQuit) {
     EXPECT_TRUE(main.runsTasksOnCurrentThread());
 }
 
+TEST_F(Queues, QuitBeforeTheMainLoopStartsEndsItsNextRun) {
+    std::thread([&] { host_.mainQueue().quit(3); }).join();
+    EXPECT_EQ(host_.mainQueue().run(), 3);
+    // The quit is used up: a later stretch runs until its own end.
+    EXPECT_FALSE(host_.mainQueue().runFor(5ms));
+}
+
 TEST_F(Queues, DelayedTasksWaitTheirDelayAndRunAfterDueTasks) {
     auto& main = host_.mainQueue();
     std::vector<std::string> order;
