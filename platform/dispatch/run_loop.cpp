@@ -91,12 +91,11 @@ void RunLoop::follow() {
         {
             std::unique_lock lock(followersMutex_);
             ++sleepingFollowers_;
-            // Also look for work posted before this thread came to sleep: its post found no one to wake.
-            followersWake_.wait(lock, [&] {
-                return stopped() || wakeUps_ > 0 ||
-                       (queued_.load(std::memory_order_acquire) > 0 &&
-                        running_.load(std::memory_order_acquire) >= awake_.load(std::memory_order_acquire));
-            });
+            // Also look now and then for work that waits behind busy threads: its post may have come
+            // while a thread was free that then took a long task.
+            while (!stopped() && wakeUps_ == 0 && !allBusyForAWhile()) {
+                followersWake_.wait_for(lock, std::chrono::milliseconds(2));
+            }
             --sleepingFollowers_;
             if (wakeUps_ > 0) --wakeUps_;
         }
@@ -115,7 +114,7 @@ void RunLoop::follow() {
 }
 
 void RunLoop::spinForWork(Clock::time_point deadline) {
-    while (queued_.load(std::memory_order_acquire) == 0 && !stopped()) {
+    while (queued_.load(std::memory_order_acquire) <= 0 && !stopped()) {
         if (Clock::now() >= deadline) {
             return;
         }
@@ -123,9 +122,18 @@ void RunLoop::spinForWork(Clock::time_point deadline) {
     }
 }
 
+bool RunLoop::allBusyForAWhile() const {
+    if (queued_.load(std::memory_order_acquire) <= 0 ||
+        running_.load(std::memory_order_acquire) < awake_.load(std::memory_order_acquire)) {
+        return false;  // nothing waits, or an awake thread is free to take it
+    }
+    auto busyNs = Clock::now().time_since_epoch().count() - lastTaskStartNs_.load(std::memory_order_relaxed);
+    return busyNs > std::chrono::duration_cast<std::chrono::nanoseconds>(spin_).count();
+}
+
 void RunLoop::wakeFollowerIfAllBusy() {
-    if (running_.load(std::memory_order_acquire) < awake_.load(std::memory_order_acquire)) {
-        return;  // an awake thread is free to take the task
+    if (!allBusyForAWhile()) {
+        return;
     }
     std::lock_guard lock(followersMutex_);
     if (sleepingFollowers_ > wakeUps_) {

@@ -4,14 +4,16 @@
 // briefly on the queued count before it blocks, because a thread hop (script → method queue →
 // script) that has to wake a sleeping thread costs several microseconds, and most hops in this
 // program are answered within a few. The other threads of a loop (a pool) follow: they sleep on the
-// loop's own condition until a task is posted while every awake thread is busy, so that a quiet pool
-// costs no wake-ups and a busy one still runs its strands side by side. Not a public queue: the queues
-// in this folder wrap it.
+// loop's own condition and join in only when tasks wait while every awake thread has been busy for a
+// while (a poster wakes one; a sleeping follower also looks every two milliseconds), so that quick
+// hops cost no wake-ups and long tasks of one strand do not hold up the others. Not a public queue:
+// the queues in this folder wrap it.
 
 #include <asio/io_context.hpp>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/dispatch/task_runner.hpp"
@@ -49,12 +51,14 @@ private:
     void follow();
     void spinForWork(std::chrono::steady_clock::time_point deadline);
     void wakeFollowerIfAllBusy();
+    bool allBusyForAWhile() const;
 
     asio::io_context context_;
     std::chrono::microseconds spin_;
     std::atomic<int> queued_{0};
     std::atomic<int> running_{0};
     std::atomic<int> awake_{0};
+    std::atomic<std::int64_t> lastTaskStartNs_{0};
     std::atomic<bool> led_{false};
     std::atomic<bool> stopping_{false};
 
@@ -72,13 +76,17 @@ namespace dispatch::detail {
 
 template <typename Executor>
 void RunLoop::postVia(const Executor& executor, Task task) {
-    queued_.fetch_add(1, std::memory_order_release);
     asio::post(executor, [this, task = std::move(task)]() mutable {
         queued_.fetch_sub(1, std::memory_order_relaxed);
         running_.fetch_add(1, std::memory_order_relaxed);
+        lastTaskStartNs_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                               std::memory_order_relaxed);
         std::move(task)();
         running_.fetch_sub(1, std::memory_order_release);
     });
+    // Counted only once the task is in the queue: a spinner that saw it earlier would fight the
+    // poster for the queue's lock. (The task may start first; the count then dips below zero briefly.)
+    queued_.fetch_add(1, std::memory_order_release);
     wakeFollowerIfAllBusy();
 }
 

@@ -5,12 +5,16 @@ namespace runtime {
 std::string ScriptError::describe() const {
     std::string text;
     if (!sourceURL.empty()) {
-        text += sourceURL;
+        text.append(sourceURL);
         if (line > 0) {
-            text += ":" + std::to_string(line);
-            if (column > 0) text += ":" + std::to_string(column);
+            text.push_back(':');
+            text.append(std::to_string(line));
+            if (column > 0) {
+                text.push_back(':');
+                text.append(std::to_string(column));
+            }
         }
-        text += ": ";
+        text.append(": ");
     }
     text += kind == Kind::Uncaught ? "Uncaught " : "Unhandled promise rejection: ";
     text += message;

@@ -109,7 +109,7 @@ private:
         changed_.wait_for(lock, std::chrono::seconds(60), [&] { return idle_; });
     }
 
-    dispatch::ThreadHost host_{{.serialQueueThreads = static_cast<std::size_t>(std::atoi(std::getenv("SERIAL") ? std::getenv("SERIAL") : "0")), .cooperativeThreads = 0}};
+    dispatch::ThreadHost host_;
     std::filesystem::path folder_;
     std::unique_ptr<runtime::Bridge> bridge_;
     std::mutex mutex_;
