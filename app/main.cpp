@@ -1,10 +1,6 @@
 // tarn-host: the application host. A later step puts the real entry point and AppDelegate here; the
 // flags stay as they are.
-#include <pthread.h>
-#include <signal.h>
-
 #include <cstdio>
-#include <thread>
 #include <variant>
 
 #include "app/host_delegate.hpp"
@@ -26,21 +22,10 @@ int main(int argc, char** argv) {
     foundation::setDeviceHome(home.value());
     foundation::Bundle::main().setResourcePath(options.mainBundle);
 
-    // SIGINT and SIGTERM end the main loop; every other thread inherits the blocked mask.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
     int status = 0;
     {
         dispatch::ThreadHost threads;
-        std::thread([signals, main = threads.mainQueueRef()] {
-            int received = 0;
-            if (sigwait(&signals, &received) == 0) main->quit(128 + received);
-        }).detach();
-
+        threads.mainQueue().quitOnTerminationSignals();
         tarn::HostDelegate delegate(threads.mainQueue(), options.exitWhenIdle);
         delegate.didFinishLaunchingWithOptions(uikit::UIApplication::sharedApplication(), {});
         status = threads.mainQueue().run();

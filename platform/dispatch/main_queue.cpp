@@ -1,6 +1,7 @@
 #include "platform/dispatch/main_queue.hpp"
 
 #include <cassert>
+#include <csignal>
 
 namespace dispatch {
 
@@ -40,6 +41,20 @@ void MainQueue::quit(int status) {
     status_.store(status);
     quitPending_.store(true);
     loop_.stop();
+}
+
+}  // namespace dispatch
+
+namespace dispatch {
+
+void MainQueue::quitOnTerminationSignals() {
+    if (signals_) {
+        return;
+    }
+    signals_ = std::make_unique<asio::signal_set>(loop_.context(), SIGINT, SIGTERM);
+    signals_->async_wait([this](const std::error_code& error, int number) {
+        if (!error) quit(128 + number);
+    });
 }
 
 }  // namespace dispatch

@@ -18,10 +18,8 @@ struct HostRun {
     std::string output;  // standard output and standard error
 };
 
-// Runs tarn-host with `arguments` and --exit-when-idle, for at most 30 seconds (coreutils' timeout).
-HostRun runHostProgram(const std::string& arguments) {
-    std::string command =
-        "timeout 30 '" + std::string(TARN_HOST_PROGRAM) + "' " + arguments + " --exit-when-idle 2>&1";
+// Runs a shell command and collects its status and output.
+HostRun runCommand(const std::string& command) {
     HostRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -30,6 +28,11 @@ HostRun runHostProgram(const std::string& arguments) {
     int raw = ::pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
+}
+
+// Runs tarn-host with `arguments` and --exit-when-idle, for at most 30 seconds (coreutils' timeout).
+HostRun runHostProgram(const std::string& arguments) {
+    return runCommand("timeout 30 '" + std::string(TARN_HOST_PROGRAM) + "' " + arguments + " --exit-when-idle 2>&1");
 }
 
 class TarnHost : public ::testing::Test {
@@ -97,6 +100,17 @@ TEST_F(TarnHost, ARejectionPrintsWhatWasRejected) {
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.output, HasSubstr("main.jsbundle:2:"));
     EXPECT_THAT(run.output, HasSubstr("Unhandled promise rejection: Error: nobody caught this"));
+}
+
+TEST_F(TarnHost, WithoutExitWhenIdleItStaysUpAndLogsErrorsUntilTerminated) {
+    writeBundle("AppRegistry.registerComponent('Tarn', () => () => {});\nconsole.log('up');\nnull.f();\n");
+    // timeout sends SIGTERM after a second; the host ends its main loop with 128 + 15.
+    HostRun run = runCommand("timeout --preserve-status -s TERM 1 '" + std::string(TARN_HOST_PROGRAM) +
+                             "' --main-bundle '" + (folder_ / "bundle").string() + "' --home '" +
+                             (folder_ / "home").string() + "' 2>&1");
+    EXPECT_EQ(run.status, 143) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("up"));
+    EXPECT_THAT(run.output, HasSubstr("main.jsbundle:3:"));
 }
 
 TEST_F(TarnHost, AMissingBundleIsAnError) {

@@ -84,7 +84,12 @@ JSValueRef nativeCreateView(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t a
     int tag = core.allocateTag();
     core.runOnMainQueue([manager, tag, component](BridgeCore& c) {
         auto& viewManager = static_cast<ViewManager&>(c.instanceOf(*manager));
-        c.viewRegistry().addView(tag, component, viewManager.view());
+        auto view = viewManager.view();
+        if (!view) {
+            logError("the view manager of " + component + " made no view");
+            return;
+        }
+        c.viewRegistry().addView(tag, component, std::move(view));
     });
     return JSValueMakeNumber(ctx, tag);
 }
@@ -379,7 +384,12 @@ JSValueRef Engine::requireModule(const std::string& name) {
     if (holder == nullptr) {
         return JSValueMakeUndefined(context_);
     }
-    core_.instanceOf(*holder);  // first use: the module is created now
+    try {
+        core_.instanceOf(*holder);  // first use: the module is created now
+    } catch (const std::exception& error) {
+        logError("module " + name + " could not be created: " + error.what());
+        return JSValueMakeUndefined(context_);
+    }
     JSObjectRef object = JSObjectMake(context_, nullptr, nullptr);
     setProperty(context_, object, "__moduleName", toJS(Value(holder->name)),
                 kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum);
@@ -421,9 +431,17 @@ JSValueRef Engine::callMethod(MethodBinding& binding, std::size_t argc, const JS
             return nullptr;
         }
         if (signature.isSync) {
-            MethodCall call(std::move(arguments), PromiseBlocks{});
-            Value answer = holder.moduleClass->methods[binding.index].invoke(core_.instanceOf(holder), call);
-            return toJS(answer);
+            // No C++ exception may cross the engine's frames: it becomes the script's error here.
+            try {
+                MethodCall call(std::move(arguments), PromiseBlocks{});
+                Value answer = holder.moduleClass->methods[binding.index].invoke(core_.instanceOf(holder), call);
+                return toJS(answer);
+            } catch (const std::exception& error) {
+                *exception = makeError(binding.label + " failed: " + error.what());
+            } catch (...) {
+                *exception = makeError(binding.label + " failed");
+            }
+            return nullptr;
         }
         core_.invokeOnMethodQueue(holder, binding.index, std::move(arguments), PromiseBlocks{}, true);
         return JSValueMakeUndefined(context_);
