@@ -5,7 +5,8 @@
 // context with the script API (console, timers, NativeModules, NativeEventEmitter, Linking,
 // AppRegistry, UIManager) and loads the bundle that the delegate's sourceURLForBridge answers. Other
 // modules are created when the script first uses them. invalidate() (or destruction) ends the script
-// and releases the modules; call it from a thread other than the JavaScript thread.
+// and releases the modules; call it from a thread other than the JavaScript thread. Create a bridge on
+// the main thread (from the launch), or with the main loop running.
 //
 // The bridge counts the script's pending work: timers, unsettled promise calls, native calls in
 // flight, events and view operations on their way. Each time that count returns to zero after the
