@@ -104,10 +104,14 @@ TEST_F(TarnHost, ARejectionPrintsWhatWasRejected) {
 
 TEST_F(TarnHost, WithoutExitWhenIdleItStaysUpAndLogsErrorsUntilTerminated) {
     writeBundle("AppRegistry.registerComponent('Tarn', () => () => {});\nconsole.log('up');\nnull.f();\n");
-    // timeout sends SIGTERM after a second; the host ends its main loop with 128 + 15.
-    HostRun run = runCommand("timeout --preserve-status -s TERM 1 '" + std::string(TARN_HOST_PROGRAM) +
-                             "' --main-bundle '" + (folder_ / "bundle").string() + "' --home '" +
-                             (folder_ / "home").string() + "' 2>&1");
+    // The host stays up after the error; once it has printed it, SIGTERM ends its main loop with
+    // 128 + 15. (The wait for the line is bounded: 30 seconds.)
+    std::string out = (folder_ / "host.out").string();
+    HostRun run = runCommand("'" + std::string(TARN_HOST_PROGRAM) + "' --main-bundle '" + (folder_ / "bundle").string() +
+                             "' --home '" + (folder_ / "home").string() + "' >'" + out + "' 2>&1 & pid=$!; " +
+                             "for i in $(seq 300); do grep -q 'main.jsbundle:3:' '" + out +
+                             "' && break; sleep 0.1; done; kill -TERM $pid; wait $pid; s=$?; cat '" + out +
+                             "'; exit $s");
     EXPECT_EQ(run.status, 143) << run.output;
     EXPECT_THAT(run.output, HasSubstr("up"));
     EXPECT_THAT(run.output, HasSubstr("main.jsbundle:3:"));
