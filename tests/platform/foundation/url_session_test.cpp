@@ -347,7 +347,7 @@ TEST_F(URLSessionTest, RunsDownloadsConcurrentlyEachCompletingOnce) {
         std::unique_lock lock(m);
         ++arrived;
         cv.notify_all();
-        cv.wait_for(lock, std::chrono::seconds(10), [&] { return arrived >= kCount; });
+        cv.wait_for(lock, std::chrono::seconds(60), [&] { return arrived >= kCount; });
         res.set_content("cover " + std::string(req.matches[1]), "image/jpeg");
     });
     wide.start();

@@ -54,7 +54,7 @@ protected:
     void writeBundle(const std::string& script) { std::ofstream(folder_ / "main.jsbundle") << script; }
 
     bool waitForIdle() {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!delegate_.idle.load()) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             host_.mainQueue().runFor(std::chrono::milliseconds(20));

@@ -55,7 +55,8 @@ protected:
         return waitForIdle();
     }
 
-    bool waitForIdle(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    // The limits are generous: a loaded two-core machine under the sanitizers is many times slower.
+    bool waitForIdle(std::chrono::milliseconds limit = std::chrono::seconds(60)) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (!idle_.load()) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -64,10 +65,10 @@ protected:
         return true;
     }
 
-    // Drives the main queue until `done` holds (at most five seconds).
+    // Drives the main queue until `done` holds (at most a minute).
     template <typename Done>
     bool waitFor(Done done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             host_.mainQueue().runFor(std::chrono::milliseconds(5));
