@@ -39,7 +39,7 @@ std::filesystem::path PresentationTest::writeCover(const std::string& name, int 
 
 ui::PixelBuffer PresentationTest::snapshot(const ui::View& view, ui::Size size, std::string_view name) const {
     const ui::View onCard =
-        ui::VStack({view}).frame(ui::FlexibleFrame{.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+        ui::VStack({view}).padding(ui::Edge::horizontal, 11).frame(ui::FlexibleFrame{.maxWidth = ui::infinity, .maxHeight = ui::infinity})
             .background(colorFromHex("#1B1B1C"));
     ui::PixelBuffer pixels = ui::render(onCard, size);
     if (const char* folder = std::getenv("TARN_VIEW_SNAPSHOTS")) {

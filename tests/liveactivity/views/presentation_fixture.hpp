@@ -36,8 +36,8 @@ protected:
     // A PNG cover in the container: left half `left`, right half `right`.
     std::filesystem::path writeCover(const std::string& name, int width, int height, ui::Color left, ui::Color right);
 
-    // Renders `view` in a canvas of `size` on the lock-screen card colour, writes the PNG when
-    // TARN_VIEW_SNAPSHOTS is set, and gives the pixels.
+    // Renders `view` in a canvas of `size` on the lock-screen card colour, 11 points from its sides,
+    // writes the PNG when TARN_VIEW_SNAPSHOTS is set, and gives the pixels.
     ui::PixelBuffer snapshot(const ui::View& view, ui::Size size, std::string_view name) const;
 
     TempDir home_;
