@@ -12,35 +12,35 @@ namespace tarn {
 
 using namespace ui;
 
-View bookInfoTextColumn(const std::string& seriesName, const std::string& chapterLabel, double titleFontSize,
-                        double episodeFontSize, Color titleColor, Color episodeColor) {
+// ---- TitledBookInfo and BookInfoView ----
+
+TitledBookInfo::TitledBookInfo(std::string coverName, std::string seriesName, TranslationKeys translation,
+                               double titleFontSize)
+    : coverName_(std::move(coverName)),
+      seriesName_(std::move(seriesName)),
+      translation_(std::move(translation)),
+      titleFontSize_(titleFontSize),
+      titleColor_(colorFromHex("#ffffff")),
+      episodeColor_(colorFromHex("#ffffff").withOpacity(0.7)) {}
+
+View TitledBookInfo::textColumn() const {
     // No line limit: a long title wraps and makes the block taller.
     const FlexibleFrame leadingLine{.maxWidth = infinity, .alignment = Alignment::leading};
     return VStack(HorizontalAlignment::leading, std::nullopt,
                   {
-                      styledText(seriesName, titleFontSize, Font::Weight::semibold, titleColor)
+                      styledText(seriesName_, titleFontSize_, Font::Weight::semibold, titleColor_)
                           .padding(Edge::bottom, 1)
                           .frame(leadingLine),
-                      styledText(chapterLabel, episodeFontSize, Font::Weight::semibold, episodeColor).frame(leadingLine),
+                      styledText(translation_.chapter_id, episodeFontSize_, Font::Weight::semibold, episodeColor_)
+                          .frame(leadingLine),
                   });
 }
-
-// ---- BookInfoView ----
-
-BookInfoView::BookInfoView(std::string coverName, std::string seriesName, TranslationKeys translation)
-    : coverName_(std::move(coverName)),
-      seriesName_(std::move(seriesName)),
-      translation_(std::move(translation)),
-      titleColor_(colorFromHex("#ffffff")),
-      episodeColor_(colorFromHex("#ffffff").withOpacity(0.7)) {}
 
 View BookInfoView::body() const {
     return HStack(VerticalAlignment::top, std::nullopt,
                   {
-                      SharedImage(coverName_, coverWidth_, coverHeight_),
-                      bookInfoTextColumn(seriesName_, translation_.chapter_id, titleFontSize_, episodeFontSize_,
-                                         titleColor_, episodeColor_)
-                          .padding(Edge::top, 10),
+                      SharedImage(coverName(), coverWidth(), coverHeight()),
+                      textColumn().padding(Edge::top, 10),
                   })
         .frame(FlexibleFrame{.minWidth = 0, .maxWidth = infinity, .alignment = Alignment::leading});
 }

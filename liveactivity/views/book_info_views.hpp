@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "liveactivity/model/activity_state.hpp"
 #include "platform/ui/color.hpp"
@@ -14,15 +15,11 @@
 
 namespace tarn {
 
-// The title over the chapter label, both leading-aligned: the text column of the book info blocks of
-// the lock screen and of the expanded Dynamic Island. Padding around it is the caller's.
-ui::View bookInfoTextColumn(const std::string& seriesName, const std::string& chapterLabel, double titleFontSize,
-                            double episodeFontSize, ui::Color titleColor, ui::Color episodeColor);
-
-class BookInfoView {
+// What the two book-info blocks with a title hold, the lock screen's and the expanded Dynamic
+// Island's: a cover, the series title and the chapter label, in a look fixed apart from the title's
+// size. Each block adds its own body.
+class TitledBookInfo {
 public:
-    BookInfoView(std::string coverName, std::string seriesName, TranslationKeys translation);
-
     const std::string& coverName() const { return coverName_; }
     const std::string& seriesName() const { return seriesName_; }
     const TranslationKeys& translation() const { return translation_; }
@@ -33,18 +30,31 @@ public:
     ui::Color titleColor() const { return titleColor_; }
     ui::Color episodeColor() const { return episodeColor_; }
 
-    ui::View body() const;
+    // The title over the chapter label, both leading-aligned; padding around it is the block's.
+    ui::View textColumn() const;
+
+protected:
+    TitledBookInfo(std::string coverName, std::string seriesName, TranslationKeys translation, double titleFontSize);
 
 private:
     std::string coverName_;
     std::string seriesName_;
     TranslationKeys translation_;
-    double titleFontSize_ = 15;
+    double titleFontSize_;
     double episodeFontSize_ = 13;
     double coverWidth_ = 51;
     double coverHeight_ = 81;
     ui::Color titleColor_;
     ui::Color episodeColor_;
+};
+
+// The lock screen's: a 15-point title.
+class BookInfoView : public TitledBookInfo {
+public:
+    BookInfoView(std::string coverName, std::string seriesName, TranslationKeys translation)
+        : TitledBookInfo(std::move(coverName), std::move(seriesName), std::move(translation), 15) {}
+
+    ui::View body() const;
 };
 
 // Draws nothing and takes no space when the document has no rewards texts.

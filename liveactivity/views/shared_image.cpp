@@ -20,8 +20,8 @@ std::optional<ui::ImageFile> coverFile(const std::string& imageName) {
     if (!isIOS16_2OrLater()) {
         return std::nullopt;
     }
-    const auto container =
-        foundation::FileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(kAppGroupIdentifier);
+    const auto& fileManager = foundation::FileManager::defaultManager();
+    const auto container = fileManager.containerURLForSecurityApplicationGroupIdentifier(kAppGroupIdentifier);
     if (!container) {
         return std::nullopt;
     }
@@ -48,8 +48,9 @@ ui::View SharedImage::body() const {
     return image.resizable(EdgeInsets{}, ResizingMode::stretch)
         .aspectRatio(std::nullopt, ContentMode::fill)
         .frame(FixedFrame{.width = width, .height = height, .alignment = Alignment::center})
-        .clipShape(RoundedRectangle{.cornerSize = {cornerRadius, cornerRadius}, .style = RoundedCornerStyle::continuous},
-                   FillStyle{});
+        .clipShape(
+            RoundedRectangle{.cornerSize = {cornerRadius, cornerRadius}, .style = RoundedCornerStyle::continuous},
+            FillStyle{});
 }
 
 }  // namespace tarn

@@ -26,8 +26,8 @@ void PresentationTest::setSystemVersion(std::string version) {
 }
 
 std::filesystem::path PresentationTest::container() const {
-    const auto url =
-        foundation::FileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(kAppGroupIdentifier);
+    const auto& fileManager = foundation::FileManager::defaultManager();
+    const auto url = fileManager.containerURLForSecurityApplicationGroupIdentifier(kAppGroupIdentifier);
     EXPECT_TRUE(url) << "the repository's main bundle is entitled to " << kAppGroupIdentifier;
     return url ? std::filesystem::path(url->path()) : home_.path();
 }
@@ -37,11 +37,22 @@ std::filesystem::path PresentationTest::writeCover(const std::string& name, int 
     return ui::testing::writeTwoColorPNG(container() / name, width, height, left, right);
 }
 
-ui::PixelBuffer PresentationTest::snapshot(const ui::View& view, ui::Size size, std::string_view name) const {
-    const ui::View onCard =
-        ui::VStack({view}).padding(ui::Edge::horizontal, 11).frame(ui::FlexibleFrame{.maxWidth = ui::infinity, .maxHeight = ui::infinity})
-            .background(colorFromHex("#1B1B1C"));
-    ui::PixelBuffer pixels = ui::render(onCard, size);
+ui::PixelBuffer PresentationTest::snapshot(const ui::View& view, ui::Size size, std::string_view name,
+                                           Backdrop backdrop) const {
+    const auto filling = [](const ui::View& content, ui::Color color) {
+        return ui::VStack({content})
+            .frame(ui::FlexibleFrame{.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+            .background(color);
+    };
+    ui::View drawn = view;
+    switch (backdrop) {
+        case Backdrop::card:
+            drawn = filling(view.padding(ui::Edge::horizontal, 11), colorFromHex("#1B1B1C"));
+            break;
+        case Backdrop::black: drawn = filling(view, ui::Color::black()); break;
+        case Backdrop::none: break;
+    }
+    ui::PixelBuffer pixels = ui::render(drawn, size);
     if (const char* folder = std::getenv("TARN_VIEW_SNAPSHOTS")) {
         const auto written = pixels.writePNG(std::filesystem::path(folder) / (std::string(name) + ".png"));
         EXPECT_TRUE(written) << written.error().message;

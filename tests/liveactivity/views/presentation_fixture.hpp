@@ -23,6 +23,10 @@ namespace tarn::testing {
 inline constexpr double kNowSeconds = 1'700'000'000;
 inline constexpr std::int64_t kNowMs = 1'700'000'000'000;
 
+// What a snapshot is drawn on: the lock-screen card's colour (with its 11 points of side padding),
+// the Dynamic Island's black, or nothing (a transparent canvas, for views that draw their own).
+enum class Backdrop { card, black, none };
+
 class PresentationTest : public ::testing::Test {
 protected:
     PresentationTest();
@@ -36,9 +40,10 @@ protected:
     // A PNG cover in the container: left half `left`, right half `right`.
     std::filesystem::path writeCover(const std::string& name, int width, int height, ui::Color left, ui::Color right);
 
-    // Renders `view` in a canvas of `size` on the lock-screen card colour, 11 points from its sides,
-    // writes the PNG when TARN_VIEW_SNAPSHOTS is set, and gives the pixels.
-    ui::PixelBuffer snapshot(const ui::View& view, ui::Size size, std::string_view name) const;
+    // Renders `view` in a canvas of `size` on `backdrop`, writes the PNG when TARN_VIEW_SNAPSHOTS is
+    // set, and gives the pixels.
+    ui::PixelBuffer snapshot(const ui::View& view, ui::Size size, std::string_view name,
+                             Backdrop backdrop = Backdrop::card) const;
 
     TempDir home_;
     foundation::ScopedClockOverride clock_{[] { return kNowSeconds; }};
