@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "liveactivity/views/app_group.hpp"
+#include "liveactivity/model/app_group.hpp"
 #include "liveactivity/views/system_version.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/url.hpp"
@@ -21,7 +21,7 @@ std::optional<ui::ImageFile> coverFile(const std::string& imageName) {
         return std::nullopt;
     }
     const auto& fileManager = foundation::FileManager::defaultManager();
-    const auto container = fileManager.containerURLForSecurityApplicationGroupIdentifier(kAppGroupIdentifier);
+    const auto container = fileManager.containerURLForSecurityApplicationGroupIdentifier(appGroupIdentifier());
     if (!container) {
         return std::nullopt;
     }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "liveactivity/model/hex_color.hpp"
-#include "liveactivity/views/app_group.hpp"
+#include "liveactivity/model/app_group.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/file_manager.hpp"
@@ -27,8 +27,8 @@ void PresentationTest::setSystemVersion(std::string version) {
 
 std::filesystem::path PresentationTest::container() const {
     const auto& fileManager = foundation::FileManager::defaultManager();
-    const auto url = fileManager.containerURLForSecurityApplicationGroupIdentifier(kAppGroupIdentifier);
-    EXPECT_TRUE(url) << "the repository's main bundle is entitled to " << kAppGroupIdentifier;
+    const auto url = fileManager.containerURLForSecurityApplicationGroupIdentifier(appGroupIdentifier());
+    EXPECT_TRUE(url) << "the repository's main bundle is entitled to " << appGroupIdentifier();
     return url ? std::filesystem::path(url->path()) : home_.path();
 }
 
