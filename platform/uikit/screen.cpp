@@ -40,7 +40,7 @@ void UIScreen::setNotificationRunner(dispatch::TaskRunnerRef runner) {
 
 dispatch::TaskRunnerRef UIScreen::notificationRunner() const {
     std::lock_guard lock(mutex_);
-    return notificationRunner_;
+    return notificationRunner_.lock();
 }
 
 void UIScreen::reset() {

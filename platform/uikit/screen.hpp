@@ -8,10 +8,12 @@
 // Whenever setCaptured changes the flag, UIScreenCapturedDidChangeNotification is posted on the
 // default notification centre from a task of the notification runner: the main queue, which the
 // program hands over at start (tests hand their own). Setting the flag to the value it has posts
-// nothing. Without a runner the notification is posted at once on the calling thread. The
+// nothing. The runner is held weakly, so the screen never outlives the program's queues with it;
+// without a runner, or once it is gone, the notification is posted at once on the calling thread. The
 // notification carries no value: observers read isCaptured() when they run.
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "platform/dispatch/task_runner.hpp"
@@ -53,7 +55,7 @@ private:
     std::atomic<double> scale_{3.0};
     std::atomic<double> brightness_{kDefaultBrightness};
     std::atomic<bool> captured_{false};
-    dispatch::TaskRunnerRef notificationRunner_;  // under mutex_
+    std::weak_ptr<dispatch::TaskRunner> notificationRunner_;  // under mutex_
 };
 
 }  // namespace uikit

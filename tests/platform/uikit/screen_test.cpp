@@ -86,6 +86,16 @@ TEST_F(CapturedFlag, WithoutARunnerTheChangeIsPostedOnTheCaller) {
     EXPECT_EQ(seen, std::vector<bool>{true});
 }
 
+TEST_F(CapturedFlag, ARunnerThatIsGoneIsNotKeptAlive) {
+    auto runner = std::make_shared<HeldRunner>();
+    UIScreen::mainScreen().setNotificationRunner(runner);
+    std::weak_ptr<HeldRunner> weak = runner;
+    runner.reset();
+    EXPECT_TRUE(weak.expired());
+    UIScreen::mainScreen().setCaptured(true);  // posted on the caller instead
+    EXPECT_EQ(seen, std::vector<bool>{true});
+}
+
 TEST_F(CapturedFlag, ResetPostsNothing) {
     auto runner = std::make_shared<HeldRunner>();
     UIScreen::mainScreen().setNotificationRunner(runner);
