@@ -1,14 +1,20 @@
 #include "platform/runtime/view_registry.hpp"
 
+#include <string>
 #include <vector>
 
 namespace runtime {
 
 void ViewRegistry::addRootView(int tag, std::shared_ptr<uikit::UIView> view) {
-    views_[tag] = Entry{"RootView", std::move(view)};
+    addView(tag, "RootView", std::move(view));
 }
 
 void ViewRegistry::addView(int tag, std::string component, std::shared_ptr<uikit::UIView> view) {
+    // The script cannot name its views yet: "<component>#<tag>" tells them apart in the window
+    // server's listings and in the log.
+    if (view && view->accessibilityIdentifier().empty()) {
+        view->setAccessibilityIdentifier(component + "#" + std::to_string(tag));
+    }
     views_[tag] = Entry{std::move(component), std::move(view)};
 }
 

@@ -2,7 +2,8 @@
 // The runtime's native view registry: the views that the script's components are made of, by tag.
 // Root views are added by the root view itself; the script creates views of a component by name
 // (UIManager.createView), adds child views (UIManager.addChild) and removes a view with all its
-// children (UIManager.removeView). Main thread only.
+// children (UIManager.removeView). A view added without an accessibility identifier gets
+// "<component>#<tag>" ("View#3", "RootView#1"). Main thread only.
 
 #include <map>
 #include <memory>

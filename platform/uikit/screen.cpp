@@ -1,5 +1,7 @@
 #include "platform/uikit/screen.hpp"
 
+#include "platform/uikit/notification_center.hpp"
+
 namespace uikit {
 
 UIScreen& UIScreen::mainScreen() {
@@ -17,7 +19,29 @@ void UIScreen::setBoundsSize(Size size) {
     size_ = size;
 }
 
-void UIScreen::setCaptured(bool captured) { captured_.store(captured); }
+void UIScreen::setCaptured(bool captured) {
+    // exchange: of two threads setting the same new value, only one saw the change and posts.
+    if (captured_.exchange(captured) == captured) {
+        return;
+    }
+    auto runner = notificationRunner();
+    auto post = [] { NSNotificationCenter::defaultCenter().postNotificationName(UIScreenCapturedDidChangeNotification); };
+    if (runner) {
+        runner->post(post);
+    } else {
+        post();
+    }
+}
+
+void UIScreen::setNotificationRunner(dispatch::TaskRunnerRef runner) {
+    std::lock_guard lock(mutex_);
+    notificationRunner_ = std::move(runner);
+}
+
+dispatch::TaskRunnerRef UIScreen::notificationRunner() const {
+    std::lock_guard lock(mutex_);
+    return notificationRunner_.lock();
+}
 
 void UIScreen::reset() {
     setBoundsSize(kDefaultSize);

@@ -5,12 +5,18 @@
 // kept as given, whatever the number, as the device profile allows any number. Values may be read and
 // set from any thread.
 //
-// Capture-change notifications are not posted from here yet: setCaptured is the one place that will
-// post the captured-change notification on the main queue once the notification centre exists.
+// Whenever setCaptured changes the flag, UIScreenCapturedDidChangeNotification is posted on the
+// default notification centre from a task of the notification runner: the main queue, which the
+// program hands over at start (tests hand their own). Setting the flag to the value it has posts
+// nothing. The runner is held weakly, so the screen never outlives the program's queues with it;
+// without a runner, or once it is gone, the notification is posted at once on the calling thread. The
+// notification carries no value: observers read isCaptured() when they run.
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
+#include "platform/dispatch/task_runner.hpp"
 #include "platform/uikit/geometry.hpp"
 
 namespace uikit {
@@ -31,9 +37,14 @@ public:
     void setBrightness(double brightness) { brightness_.store(brightness); }
 
     bool isCaptured() const { return captured_.load(); }
+    // Any thread; posts the capture-change notification when the flag changes.
     void setCaptured(bool captured);
 
-    // Back to the defaults (tests).
+    // The queue on which capture changes are posted (the main queue); null: post on the caller.
+    void setNotificationRunner(dispatch::TaskRunnerRef runner);
+    dispatch::TaskRunnerRef notificationRunner() const;
+
+    // Back to the defaults (tests). Posts nothing and keeps the notification runner.
     void reset();
 
 private:
@@ -44,6 +55,7 @@ private:
     std::atomic<double> scale_{3.0};
     std::atomic<double> brightness_{kDefaultBrightness};
     std::atomic<bool> captured_{false};
+    std::weak_ptr<dispatch::TaskRunner> notificationRunner_;  // under mutex_
 };
 
 }  // namespace uikit

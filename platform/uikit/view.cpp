@@ -2,8 +2,27 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 namespace uikit {
+
+UIView::~UIView() {
+    for (const auto& child : subviews_) {
+        child->superview_ = nullptr;
+    }
+}
+
+void UIView::setFrame(Rect frame) {
+    const bool resized = frame.size != frame_.size;
+    frame_ = frame;
+    if (resized) {
+        layoutSubviews();
+    }
+}
+
+std::shared_ptr<UIView> UIView::superview() const {
+    return superview_ ? superview_->weak_from_this().lock() : nullptr;
+}
 
 void UIView::addSubview(std::shared_ptr<UIView> view) { addSubviewDirectly(std::move(view)); }
 
@@ -17,7 +36,7 @@ void UIView::insertSubviewAt(std::shared_ptr<UIView> view, std::size_t index) {
         return;  // a cycle in the tree would never be freed
     }
     view->detachFromSuperview();
-    view->superview_ = weak_from_this();
+    view->superview_ = this;
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), std::move(view));
 }
@@ -25,19 +44,22 @@ void UIView::insertSubviewAt(std::shared_ptr<UIView> view, std::size_t index) {
 void UIView::removeFromSuperview() { detachFromSuperview(); }
 
 void UIView::detachFromSuperview() {
-    auto parent = superview_.lock();
-    superview_.reset();
+    UIView* parent = std::exchange(superview_, nullptr);
     if (!parent) {
         return;
     }
+    // The parent's list may hold the last reference to this view: keep it alive until the erase is done.
     auto& siblings = parent->subviews_;
-    siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [this](const auto& v) { return v.get() == this; }),
-                   siblings.end());
+    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& v) { return v.get() == this; });
+    if (it != siblings.end()) {
+        auto keep = std::move(*it);
+        siblings.erase(it);
+    }
 }
 
 bool UIView::isDescendantOf(const UIView& ancestor) const {
-    for (auto parent = superview(); parent; parent = parent->superview()) {
-        if (parent.get() == &ancestor) {
+    for (const UIView* parent = superview_; parent; parent = parent->superview_) {
+        if (parent == &ancestor) {
             return true;
         }
     }

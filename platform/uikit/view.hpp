@@ -2,8 +2,11 @@
 // Stands for UIView: a node of the view tree with a frame in its superview's coordinates, ordered
 // subviews and a weak link to its superview. Here it only keeps the tree and answers hit tests; it
 // draws nothing (rendering belongs to the window-server stand-in). addSubview and hitTest are virtual
-// so that a container can place its children elsewhere (a secure canvas, say) and still route touches.
-// Views belong to the main thread, as on the phone; nothing here locks.
+// so that a container can place its children elsewhere (a secure canvas, say) and still route touches;
+// layoutSubviews runs whenever the view's size changes, so a container can keep inner views pinned to
+// its edges. A view may add subviews from its own constructor: the superview link is a plain pointer
+// that the superview clears when it goes. Views belong to the main thread, as on the phone; nothing
+// here locks.
 
 #include <memory>
 #include <string>
@@ -17,12 +20,13 @@ class UIView : public std::enable_shared_from_this<UIView> {
 public:
     UIView() = default;
     explicit UIView(Rect frame) : frame_(frame) {}
-    virtual ~UIView() = default;
+    virtual ~UIView();
     UIView(const UIView&) = delete;
     UIView& operator=(const UIView&) = delete;
 
     Rect frame() const { return frame_; }
-    void setFrame(Rect frame) { frame_ = frame; }
+    // Calls layoutSubviews when the size changes.
+    void setFrame(Rect frame);
     // The view's own coordinate space: origin zero, the frame's size.
     Rect bounds() const { return Rect{{}, frame_.size}; }
 
@@ -39,7 +43,8 @@ public:
     void removeFromSuperview();
 
     const std::vector<std::shared_ptr<UIView>>& subviews() const { return subviews_; }
-    std::shared_ptr<UIView> superview() const { return superview_.lock(); }
+    // Null also while the superview is still being constructed.
+    std::shared_ptr<UIView> superview() const;
     bool isDescendantOf(const UIView& ancestor) const;
 
     // The deepest visible view under `point` (in this view's coordinates), front-most subview first;
@@ -48,6 +53,9 @@ public:
     virtual bool pointInside(Point point) const { return bounds().contains(point); }
 
 protected:
+    // Lays out the subviews for the current bounds; the base does nothing.
+    virtual void layoutSubviews() {}
+
     // For containers that re-parent: adds to this view's own list, bypassing an override of addSubview.
     void addSubviewDirectly(std::shared_ptr<UIView> view);
 
@@ -58,7 +66,7 @@ private:
     bool hidden_ = false;
     std::string identifier_;
     std::vector<std::shared_ptr<UIView>> subviews_;
-    std::weak_ptr<UIView> superview_;
+    UIView* superview_ = nullptr;  // owns this view through its subviews_
 };
 
 }  // namespace uikit

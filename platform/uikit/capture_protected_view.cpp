@@ -1,0 +1,25 @@
+#include "platform/uikit/capture_protected_view.hpp"
+
+namespace uikit {
+
+CaptureProtectedView::CaptureProtectedView() : CaptureProtectedView(Rect{}) {}
+
+CaptureProtectedView::CaptureProtectedView(Rect frame) : UIView(frame), field_(std::make_shared<UITextField>(bounds())) {
+    field_->setSecureTextEntry(true);
+    addSubviewDirectly(field_);
+}
+
+void CaptureProtectedView::addSubview(std::shared_ptr<UIView> view) { canvas().addSubview(std::move(view)); }
+
+std::shared_ptr<UIView> CaptureProtectedView::hitTest(Point point) {
+    auto hit = UIView::hitTest(point);
+    // The field and its canvas are the container's own machinery, not something to touch.
+    if (hit && (hit == field_ || hit.get() == &canvas())) {
+        return shared_from_this();
+    }
+    return hit;
+}
+
+void CaptureProtectedView::layoutSubviews() { field_->setFrame(bounds()); }
+
+}  // namespace uikit
