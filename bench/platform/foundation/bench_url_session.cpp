@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "bench/platform/foundation/peak_resident_sampler.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/file_manager.hpp"
@@ -24,39 +25,11 @@
 namespace {
 
 using namespace foundation;
+using bench_support::PeakResidentSampler;
+using bench_support::residentBytes;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr std::size_t kLargestBody = 10 * kMiB;
-
-std::size_t residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t size = 0;
-    std::size_t resident = 0;
-    statm >> size >> resident;
-    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
-// Samples the resident size on a thread of its own and keeps the highest value seen.
-class PeakResidentSampler {
-public:
-    PeakResidentSampler() : peak_(residentBytes()), thread_([this] { run(); }) {}
-    ~PeakResidentSampler() {
-        stop_ = true;
-        thread_.join();
-    }
-    std::size_t peak() const { return peak_; }
-
-private:
-    void run() {
-        while (!stop_) {
-            peak_ = std::max(peak_.load(), residentBytes());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    std::atomic<std::size_t> peak_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 struct Fixture {
     Fixture() : server(160) {
