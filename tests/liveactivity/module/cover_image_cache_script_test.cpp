@@ -2,12 +2,11 @@
 // module's method queue for the call, the thread host's URL session callback queue for the answer.
 #include <gmock/gmock.h>
 
-#include <condition_variable>
-#include <fstream>
-#include <mutex>
 
 #include "liveactivity/module/shared_url_session.hpp"
 #include "tests/liveactivity/module/cover_cache_device.hpp"
+#include "tests/platform/foundation/file_bytes.hpp"
+#include "tests/platform/foundation/http_test_handlers.hpp"
 #include "tests/platform/foundation/loopback_http_server.hpp"
 #include "tests/platform/runtime/runtime_fixture.hpp"
 
@@ -45,20 +44,14 @@ TEST_F(CoverCacheFromScript, CachesACoverAndGetsItsPathAndNameBack) {
     EXPECT_THAT(consoleLines(), ElementsAre("200 cover.jpg " + path, "304 cover.jpg true",
                                             "Cannot create URL from the urlString: ."));
     EXPECT_TRUE(errors().empty());
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "cover bytes");
+    EXPECT_EQ(foundation::testing_support::readFile(path), "cover bytes");
 }
 
 TEST_F(CoverCacheFromScript, ALostRaceRejectsWithTheTextAsCodeAndAnEmptyMessage) {
     // Each request waits for the other, so both calls miss the cache and both download.
-    std::mutex m;
-    std::condition_variable cv;
-    int arrived = 0;
+    foundation::testing_support::ArrivalGate gate(2);
     server_.server().Get("/race/cover.jpg", [&](const httplib::Request&, httplib::Response& res) {
-        std::unique_lock lock(m);
-        ++arrived;
-        cv.notify_all();
-        cv.wait_for(lock, std::chrono::seconds(10), [&] { return arrived >= 2; });
+        gate.arriveAndWait();
         res.set_content("raced", "image/jpeg");
     });
     const std::string url = server_.url("/race/cover.jpg");

@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <set>
 
 #include "liveactivity/model/result_documents.hpp"
@@ -16,31 +15,22 @@
 #include "platform/foundation/url.hpp"
 #include "platform/foundation/url_session.hpp"
 #include "tests/liveactivity/module/cover_cache_device.hpp"
+#include "tests/platform/foundation/file_bytes.hpp"
+#include "tests/platform/foundation/http_test_handlers.hpp"
 #include "tests/platform/foundation/loopback_http_server.hpp"
 #include "tests/platform/foundation/serial_test_queue.hpp"
 
 namespace tarn_test {
 namespace {
 
+using foundation::testing_support::ArrivalGate;
 using foundation::testing_support::LoopbackHTTPServer;
+using foundation::testing_support::randomBytes;
+using foundation::testing_support::readFile;
 using foundation::testing_support::SerialTestQueue;
 using tarn::ImageDeployResponse;
 
 constexpr auto kWaitLimit = std::chrono::seconds(20);
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string randomBytes(std::size_t count) {
-    std::mt19937 generator(7);
-    std::string bytes(count, '\0');
-    for (auto& b : bytes) {
-        b = static_cast<char>(generator() & 0xFF);
-    }
-    return bytes;
-}
 
 // Every item below `folder`, relative to it, folders included.
 std::set<std::string> itemsBelow(const std::filesystem::path& folder) {
@@ -132,18 +122,7 @@ protected:
 
     // The completion's task ends (and the session removes an unmoved temporary file) after it
     // answered: wait for that too before looking at the container.
-    void drainCallbackQueue() {
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false;
-        queue_->post([&] {
-            std::lock_guard lock(m);
-            done = true;
-            cv.notify_all();
-        });
-        std::unique_lock lock(m);
-        EXPECT_TRUE(cv.wait_for(lock, kWaitLimit, [&] { return done; }));
-    }
+    void drainCallbackQueue() { EXPECT_TRUE(queue_->drain(kWaitLimit)); }
 
     std::string url(const std::string& path) const { return server_.url(path); }
     std::filesystem::path stored(const std::string& name) const { return device_.container() / name; }
@@ -152,7 +131,7 @@ protected:
     }
 
     CoverCacheDevice device_;
-    std::string body_ = randomBytes(2 * 1024 * 1024 + 3);
+    std::string body_ = randomBytes(2 * 1024 * 1024 + 3, 7);
     std::atomic<int> requests_{0};
     LoopbackHTTPServer server_;
     std::shared_ptr<SerialTestQueue> queue_ = std::make_shared<SerialTestQueue>();
@@ -224,14 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, ServerStatus, testing::Values(404, 304, 503))
 
 TEST_F(CoverImageCacheTest, AConnectionDroppedInTheBodyFailsAndLeavesNothingInTheContainer) {
     server_.server().Get("/drop/cover.jpg", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(1024 * 1024, "image/jpeg", [](size_t offset, size_t, httplib::DataSink& sink) {
-            if (offset >= 256 * 1024) {
-                return false;  // closes the connection with three quarters of the body unsent
-            }
-            const std::string chunk(64 * 1024, 'x');
-            sink.write(chunk.data(), chunk.size());
-            return true;
-        });
+        foundation::testing_support::respondWithBodyCutShort(res);
     });
     EXPECT_EQ(resolved(url("/drop/cover.jpg")), resolvedText(failure("The network connection was lost.")));
     EXPECT_EQ(itemsBelow(device_.container()), kNothingStored) << "no temporary or final file is left";
@@ -283,14 +255,9 @@ TEST_F(CoverImageCacheTest, ABareFileNameThatIsNotCachedFailsAsATransfer) {
 
 TEST_F(CoverImageCacheTest, TwoSimultaneousCallsForOneNameGiveOneFileAndOneReject) {
     // Each request waits for the other, so both calls miss the cache and both download.
-    std::mutex m;
-    std::condition_variable cv;
-    int arrived = 0;
+    ArrivalGate gate(2);
     server_.server().Get(R"(/race/\d/cover\.jpg)", [&](const httplib::Request&, httplib::Response& res) {
-        std::unique_lock lock(m);
-        ++arrived;
-        cv.notify_all();
-        cv.wait_for(lock, std::chrono::seconds(10), [&] { return arrived >= 2; });
+        gate.arriveAndWait();
         res.set_content(body_, "image/jpeg");
     });
     start(url("/race/1/cover.jpg"));
