@@ -5,19 +5,12 @@
 // body size.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <fstream>
-#include <mutex>
-#include <thread>
-
+#include "bench/platform/foundation/covers_at_once.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/url_session.hpp"
-#include "tests/platform/foundation/loopback_http_server.hpp"
 #include "tests/platform/foundation/serial_test_queue.hpp"
 #include "tests/platform/foundation/temporary_folder.hpp"
 
@@ -25,54 +18,8 @@ namespace {
 
 using namespace foundation;
 
-constexpr std::size_t kMiB = 1024 * 1024;
-constexpr std::size_t kLargestBody = 10 * kMiB;
-
-std::size_t residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t size = 0;
-    std::size_t resident = 0;
-    statm >> size >> resident;
-    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
-// Samples the resident size on a thread of its own and keeps the highest value seen.
-class PeakResidentSampler {
-public:
-    PeakResidentSampler() : peak_(residentBytes()), thread_([this] { run(); }) {}
-    ~PeakResidentSampler() {
-        stop_ = true;
-        thread_.join();
-    }
-    std::size_t peak() const { return peak_; }
-
-private:
-    void run() {
-        while (!stop_) {
-            peak_ = std::max(peak_.load(), residentBytes());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    std::atomic<std::size_t> peak_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 struct Fixture {
-    Fixture() : server(160) {
-        body.resize(kLargestBody);
-        for (std::size_t i = 0; i < body.size(); ++i) {
-            body[i] = static_cast<char>((i * 131) & 0xFF);
-        }
-        // Served straight from the one buffer, so the server adds no copy per request.
-        server.server().Get(R"(/(\d+)/cover\d+\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
-            const std::size_t size = std::stoul(req.matches[1]);
-            res.set_content_provider(size, "image/jpeg", [this](size_t offset, size_t length, httplib::DataSink& sink) {
-                sink.write(body.data() + offset, std::min<size_t>(length, 256 * 1024));
-                return true;
-            });
-        });
-        server.start();
+    Fixture() {
         Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources");
         setDeviceHome(home.path());
         container = *FileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier("group.app.tarn");
@@ -80,20 +27,13 @@ struct Fixture {
         session = URLSession::sessionWithConfiguration({}, queue);
     }
 
-    std::string body;
-    testing_support::LoopbackHTTPServer server;
+    bench_support::CoverServer server;
     testing_support::TemporaryFolder home;
     std::shared_ptr<testing_support::SerialTestQueue> queue = std::make_shared<testing_support::SerialTestQueue>();
     std::optional<URL> container;
     std::optional<URL> temporaryItems;
     std::shared_ptr<URLSession> session;
 };
-
-std::string coverName(int i) {
-    std::string name = "cover";
-    name.append(std::to_string(i)).append(".jpg");
-    return name;
-}
 
 Fixture& fixture() {
     static Fixture f;
@@ -102,47 +42,18 @@ Fixture& fixture() {
 
 void BM_DownloadCoversAtOnce(benchmark::State& state) {
     Fixture& f = fixture();
-    const int count = static_cast<int>(state.range(0));
-    const std::size_t size = static_cast<std::size_t>(state.range(1)) * kMiB;
-    const std::size_t before = residentBytes();
-    PeakResidentSampler sampler;
-    int failures = 0;
-    for (auto _ : state) {
-        std::mutex m;
-        std::condition_variable cv;
-        int left = count;
-        for (int i = 0; i < count; ++i) {
-            const std::string name = coverName(i);
+    bench_support::runCoversAtOnce(state, f.server, f.container->path(),
+        [&f](const std::string& url, const std::string& name, std::function<void(bool)> finished) {
             const URL destination = f.container->appendingPathComponent(name);
-            std::string path = "/";
-            path.append(std::to_string(size)).append("/").append(name);
-            auto task = f.session->downloadTaskWithURL(*URL::fromString(f.server.url(path)), *f.temporaryItems,
-                [&, destination](std::optional<URL> location, std::optional<URLResponse> response,
-                                 std::optional<NSError> error) {
-                    const bool ok = !error && location && response && response->http &&
-                                    response->http->statusCode == 200 &&
-                                    !FileManager::defaultManager().moveItemAtURL(*location, destination);
-                    std::lock_guard lock(m);
-                    failures += ok ? 0 : 1;
-                    if (--left == 0) {
-                        cv.notify_all();
-                    }
+            auto task = f.session->downloadTaskWithURL(*URL::fromString(url), *f.temporaryItems,
+                [destination, finished = std::move(finished)](std::optional<URL> location,
+                                                              std::optional<URLResponse> response,
+                                                              std::optional<NSError> error) {
+                    finished(!error && location && response && response->http && response->http->statusCode == 200 &&
+                             !FileManager::defaultManager().moveItemAtURL(*location, destination));
                 });
             task->resume();
-        }
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return left == 0; });
-        lock.unlock();
-        state.PauseTiming();
-        for (int i = 0; i < count; ++i) {
-            std::filesystem::remove(std::filesystem::path(f.container->path()) / coverName(i));
-        }
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * count * static_cast<int64_t>(size));
-    state.counters["failures"] = failures;
-    state.counters["peak_rss_above_start_MiB"] = static_cast<double>(sampler.peak() - std::min(sampler.peak(), before)) / kMiB;
-    state.counters["rss_start_MiB"] = static_cast<double>(before) / kMiB;
+        });
 }
 
 BENCHMARK(BM_DownloadCoversAtOnce)

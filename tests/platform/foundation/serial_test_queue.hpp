@@ -1,7 +1,7 @@
 #pragma once
 // A serial task runner on one thread of its own, for tests of code that takes a callback queue.
 // Tasks run in the order posted; delayed tasks run once due. Pending tasks are dropped, unrun, when
-// the queue is destroyed.
+// the queue is destroyed. `drain` waits for the tasks posted so far.
 
 #include <condition_variable>
 #include <deque>
@@ -36,6 +36,20 @@ public:
     }
 
     bool runsTasksOnCurrentThread() const override { return std::this_thread::get_id() == thread_.get_id(); }
+
+    // Waits (at most `limit`) until the tasks posted before this call have run; false on time-out.
+    bool drain(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        post([&] {
+            std::lock_guard lock(m);
+            done = true;
+            cv.notify_all();
+        });
+        std::unique_lock lock(m);
+        return cv.wait_for(lock, limit, [&] { return done; });
+    }
 
 private:
     using Key = std::pair<std::chrono::steady_clock::time_point, unsigned long>;

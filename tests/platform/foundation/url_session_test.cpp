@@ -12,6 +12,8 @@
 #include <set>
 
 #include "platform/foundation/file_manager.hpp"
+#include "tests/platform/foundation/file_bytes.hpp"
+#include "tests/platform/foundation/http_test_handlers.hpp"
 #include "tests/platform/foundation/loopback_http_server.hpp"
 #include "tests/platform/foundation/serial_test_queue.hpp"
 #include "tests/platform/foundation/temporary_folder.hpp"
@@ -19,25 +21,14 @@
 namespace foundation {
 namespace {
 
+using testing_support::ArrivalGate;
 using testing_support::LoopbackHTTPServer;
+using testing_support::randomBytes;
+using testing_support::readFile;
 using testing_support::SerialTestQueue;
 using testing_support::TemporaryFolder;
 
 constexpr auto kWaitLimit = std::chrono::seconds(20);
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string randomBytes(std::size_t count) {
-    std::mt19937 generator(42);
-    std::string bytes(count, '\0');
-    for (auto& b : bytes) {
-        b = static_cast<char>(generator() & 0xFF);
-    }
-    return bytes;
-}
 
 std::size_t itemsIn(const std::filesystem::path& folder) {
     return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
@@ -109,18 +100,7 @@ protected:
         return all.empty() ? Completed{} : all.front();
     }
 
-    void drainQueue() {
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false;
-        queue_->post([&] {
-            std::lock_guard lock(m);
-            done = true;
-            cv.notify_all();
-        });
-        std::unique_lock lock(m);
-        EXPECT_TRUE(cv.wait_for(lock, kWaitLimit, [&] { return done; }));
-    }
+    void drainQueue() { EXPECT_TRUE(queue_->drain(kWaitLimit)); }
 
     TemporaryFolder temporaryFolder_;
     LoopbackHTTPServer server_;
@@ -190,14 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, StatusPassThrough, testing::Values(404, 304, 
 
 TEST_F(URLSessionTest, AConnectionDroppedInTheBodyIsAnErrorAndLeavesNoFile) {
     server_.server().Get("/c.jpg", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(1024 * 1024, "image/jpeg", [](size_t offset, size_t, httplib::DataSink& sink) {
-            if (offset >= 256 * 1024) {
-                return false;  // closes the connection with three quarters of the body unsent
-            }
-            const std::string chunk(64 * 1024, 'x');
-            sink.write(chunk.data(), chunk.size());
-            return true;
-        });
+        testing_support::respondWithBodyCutShort(res);
     });
     auto s = session();
     download(*s, server_.url("/c.jpg"));
@@ -339,15 +312,10 @@ TEST_F(URLSessionTest, ARelativeURLIsUnsupported) {
 TEST_F(URLSessionTest, RunsDownloadsConcurrentlyEachCompletingOnce) {
     // Every request waits until all of them have arrived: only concurrent transfers get through.
     constexpr int kCount = 12;
-    std::mutex m;
-    std::condition_variable cv;
-    int arrived = 0;
+    ArrivalGate gate(kCount);
     LoopbackHTTPServer wide(kCount + 2);
     wide.server().Get(R"(/c(\d+)\.jpg)", [&](const httplib::Request& req, httplib::Response& res) {
-        std::unique_lock lock(m);
-        ++arrived;
-        cv.notify_all();
-        cv.wait_for(lock, std::chrono::seconds(60), [&] { return arrived >= kCount; });
+        gate.arriveAndWait();
         res.set_content("cover " + std::string(req.matches[1]), "image/jpeg");
     });
     wide.start();
