@@ -12,6 +12,7 @@
 #include "platform/runtime/bridge.hpp"
 #include "platform/services/service_log.hpp"
 #include "platform/uikit/notification_center.hpp"
+#include "platform/uikit/screen.hpp"
 
 namespace services {
 namespace {
@@ -104,10 +105,14 @@ void SplashScreen::initWithStoryboard(std::string_view storyboardName, const std
                            {"error", storyboard ? std::string("no root view") : storyboard.error().message}});
         return;
     }
-    auto view = std::make_shared<uikit::UIView>(rootView->bounds());
+    // The root view is sized by its window only after the root-view hook answered; until then it
+    // has no size, and the window will be the main screen's size.
+    uikit::Rect frame = rootView->bounds();
+    if (frame.size.width <= 0 || frame.size.height <= 0) frame = uikit::UIScreen::mainScreen().bounds();
+    auto view = std::make_shared<uikit::UIView>(frame);
     view->setAccessibilityIdentifier(storyboard.value().viewID);
     for (const auto& image : storyboard.value().images) {
-        auto imageView = std::make_shared<uikit::UIView>(rootView->bounds());
+        auto imageView = std::make_shared<uikit::UIView>(frame);
         imageView->setAccessibilityIdentifier(image);
         view->addSubview(imageView);
     }

@@ -10,7 +10,8 @@
 // which only this is read: the document's `initialViewController` attribute, the `viewController`
 // element with that id, and in it the `view` element (its id names the splash view) with the
 // `imageView` elements inside it (each an image subview, named by its `image` attribute). Nothing is
-// drawn here; the splash is a view of the tree, as big as the root view, in front of its subviews.
+// drawn here; the splash is a view of the tree, as big as the root view (the main screen while
+// the root view has no size yet), in front of its subviews.
 //
 // One line of the service log per call:
 //   service=splash op=initWithStoryboard name=<name> view=<view id> images=<count>   (or error=...)
