@@ -20,12 +20,14 @@ Value toValue(const JsonValue& json) {
             return Value(std::string(*json.string()));
         case JsonKind::array: {
             ValueList list;
-            for (JsonValue item : *json.array()) list.push_back(toValue(item));
+            const JsonArray array = *json.array();  // kept: a range-for over *temporary would dangle
+            for (JsonValue item : array) list.push_back(toValue(item));
             return Value(std::move(list));
         }
         case JsonKind::object: {
             ValueMap map;
-            for (JsonField field : *json.object()) map.insert_or_assign(std::string(field.key), toValue(field.value));
+            const JsonObject object = *json.object();
+            for (JsonField field : object) map.insert_or_assign(std::string(field.key), toValue(field.value));
             return Value(std::move(map));
         }
     }
