@@ -16,6 +16,18 @@ bool AppDelegateBase::didFinishLaunchingWithOptions(uikit::UIApplication&, const
     return true;
 }
 
+void AppDelegateBase::didRegisterForRemoteNotificationsWithDeviceToken(uikit::UIApplication&,
+                                                                       const std::vector<std::uint8_t>&) {}
+
+void AppDelegateBase::didFailToRegisterForRemoteNotificationsWithError(uikit::UIApplication&,
+                                                                       const foundation::NSError&) {}
+
+void AppDelegateBase::didReceiveRemoteNotification(uikit::UIApplication&, const foundation::Value&,
+                                                   uikit::FetchCompletionHandler completionHandler) {
+    // A handler answers once; a later call is ignored.
+    completionHandler(uikit::UIBackgroundFetchResult::NoData);
+}
+
 void AppDelegateBase::loadReactNativeWindow(const uikit::LaunchOptions& launchOptions) {
     bridge_ = std::make_unique<Bridge>(*this, launchOptions);
     auto rootView = createRootViewWithBridge(*bridge_, moduleName_, initialProps_);

@@ -5,7 +5,8 @@
 // default the bundle-location hook: main.jsbundle of the main bundle), asks the root-view hook for
 // the root view of the root component, and, with automatic window loading on (the default), puts that
 // view into a new root view controller of a new window the size of the main screen and makes the
-// window key and visible. It answers true. The newer-architecture switches (new architecture,
+// window key and visible. It answers true. Its handlers of token registration and remote
+// notifications do nothing but answer a push that nobody answered ("no data"). The newer-architecture switches (new architecture,
 // bridgeless mode, the newer renderer, the newer module system) are all off: the bridge runs in its
 // classic mode, and nothing else is offered. Main thread.
 //
@@ -24,12 +25,13 @@
 #include "platform/runtime/bridge.hpp"
 #include "platform/runtime/value.hpp"
 #include "platform/uikit/application.hpp"
+#include "platform/uikit/application_delegate.hpp"
 #include "platform/uikit/view.hpp"
 #include "platform/uikit/window.hpp"
 
 namespace runtime {
 
-class AppDelegateBase : public BridgeDelegate {
+class AppDelegateBase : public uikit::UIApplicationDelegate, public BridgeDelegate {
 public:
     AppDelegateBase() = default;
     ~AppDelegateBase() override;
@@ -44,8 +46,18 @@ public:
     void setAutomaticallyLoadReactNativeWindow(bool on) { automaticallyLoadWindow_ = on; }
 
     // application:didFinishLaunchingWithOptions:
-    virtual bool didFinishLaunchingWithOptions(uikit::UIApplication& application,
-                                               const uikit::LaunchOptions& launchOptions);
+    bool didFinishLaunchingWithOptions(uikit::UIApplication& application,
+                                       const uikit::LaunchOptions& launchOptions) override;
+    // The base's handlers of token registration, its failure and remote notifications: nothing is
+    // done with the token or the error; a push's completion handler is answered "no data" when
+    // nobody answered it before, so the system is never left waiting.
+    void didRegisterForRemoteNotificationsWithDeviceToken(uikit::UIApplication& application,
+                                                          const std::vector<std::uint8_t>& deviceToken) override;
+    void didFailToRegisterForRemoteNotificationsWithError(uikit::UIApplication& application,
+                                                          const foundation::NSError& error) override;
+    void didReceiveRemoteNotification(uikit::UIApplication& application, const foundation::Value& userInfo,
+                                      uikit::FetchCompletionHandler completionHandler) override;
+
     // Loads the window: bridge, root view, root view controller, window, key and visible.
     void loadReactNativeWindow(const uikit::LaunchOptions& launchOptions);
 

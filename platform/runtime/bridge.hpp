@@ -30,6 +30,10 @@ namespace runtime {
 
 class Bridge;
 
+// Posted through the default notification centre, on the main queue, when the script bundle cannot
+// be read.
+inline constexpr std::string_view TRNJavaScriptDidFailToLoadNotification = "TRNJavaScriptDidFailToLoadNotification";
+
 class BridgeDelegate {
 public:
     virtual ~BridgeDelegate() = default;

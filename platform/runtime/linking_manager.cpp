@@ -9,6 +9,15 @@ namespace runtime {
 std::mutex LinkingManager::observersMutex_;
 std::vector<LinkingManager*> LinkingManager::observers_;
 
+namespace {
+std::function<void(const ValueMap&)> urlTap;
+}
+
+void LinkingManager::setURLTapForTesting(std::function<void(const ValueMap& body)> tap) {
+    std::lock_guard lock(observersMutex_);
+    urlTap = std::move(tap);
+}
+
 std::vector<ExportedMethod> LinkingManager::exportedMethods() {
     static constexpr MethodRecord getInitialURLRecord{
         "", "getInitialURL:(TRNPromiseResolveBlock)resolve reject:(TRNPromiseRejectBlock)reject", false};
@@ -34,6 +43,7 @@ void LinkingManager::getInitialURL(PromiseResolveBlock resolve, PromiseRejectBlo
 
 void LinkingManager::postURL(ValueMap body) {
     std::lock_guard lock(observersMutex_);
+    if (urlTap) urlTap(body);
     for (LinkingManager* observer : observers_) {
         observer->sendEventWithName("url", body);
     }

@@ -10,6 +10,7 @@
 //
 // The handlers may be called from any thread (the delegate calls them on the main thread).
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -44,6 +45,10 @@ public:
     // application:continueUserActivity:restorationHandler:
     static bool continueUserActivity(uikit::UIApplication& application, const uikit::UserActivity& userActivity,
                                      const uikit::RestorationHandler& restorationHandler);
+
+    // For tests: sees the body of every URL a handler delivers, on the handler's thread, before the
+    // listeners get it. An empty function removes it.
+    static void setURLTapForTesting(std::function<void(const ValueMap& body)> tap);
 
 private:
     static void postURL(ValueMap body);

@@ -76,14 +76,13 @@ CloudMessaging& CloudMessaging::extensionHelper() {
 }
 
 void CloudMessaging::exportDeliveryMetrics(const Value& payload) {
-    const Value::Object* object = payload.asObject();
-    if (object == nullptr) {
+    if (!payload.isMap()) {
         ServiceLog::write("cloud", "exportDeliveryMetrics", {{"error", "the payload is not a map"}});
         return;
     }
-    std::vector<LogField> fields{{"keys", std::to_string(object->size())}};
-    if (const Value* id = payload.find("gcm.message_id"); id != nullptr && id->asString() != nullptr) {
-        fields.push_back({"messageId", *id->asString()});
+    std::vector<LogField> fields{{"keys", std::to_string(payload.asMap().size())}};
+    if (const Value* id = payload.find("gcm.message_id"); id != nullptr && id->isString()) {
+        fields.push_back({"messageId", id->asString()});
     }
     ServiceLog::write("cloud", "exportDeliveryMetrics", fields);
 }

@@ -12,7 +12,7 @@ foundation::Result<CloudOptions> parse(const std::filesystem::path& path) {
         return document.error();
     }
     const std::string name = path.filename().string();
-    if (document.value().asObject() == nullptr) {
+    if (!document.value().isMap()) {
         return foundation::Error{name + " does not hold a dictionary"};
     }
     CloudOptions options;
@@ -39,7 +39,7 @@ foundation::Result<CloudOptions> parse(const std::filesystem::path& path) {
             }
             continue;
         }
-        const std::string* text = value->asString();
+        const std::string* text = value->isString() ? &value->asString() : nullptr;
         if (text == nullptr || (key.required && text->empty())) {
             return foundation::Error{name + ": " + key.name + " is not a non-empty text"};
         }

@@ -47,8 +47,8 @@ void addURL(std::vector<LogField>& fields, std::string_view url) {
 
 std::string keyList(const Value& map) {
     std::string keys;
-    if (const Value::Object* object = map.asObject()) {
-        for (const auto& [key, value] : *object) {
+    if (map.isMap()) {
+        for (const auto& [key, value] : map.asMap()) {
             if (!keys.empty()) {
                 keys += ',';
             }

@@ -32,14 +32,14 @@ void MessagingClient::didReceiveRemoteNotification(uikit::UIApplication*, const 
                                                    uikit::FetchCompletionHandler completionHandler) {
     const Value* itbl = payload.find("itbl");
     std::vector<LogField> fields{{"itbl", itbl != nullptr ? "yes" : "no"}};
-    if (const Value::Object* object = payload.asObject()) {
-        fields.push_back({"keys", std::to_string(object->size())});
+    if (payload.isMap()) {
+        fields.push_back({"keys", std::to_string(payload.asMap().size())});
     } else {
         fields.push_back({"error", "the payload is not a map"});
     }
     if (itbl != nullptr) {
-        if (const Value* id = itbl->find("messageId"); id != nullptr && id->asString() != nullptr) {
-            fields.push_back({"messageId", *id->asString()});
+        if (const Value* id = itbl->find("messageId"); id != nullptr && id->isString()) {
+            fields.push_back({"messageId", id->asString()});
         }
     }
     ServiceLog::write("messaging", "didReceiveRemoteNotification", fields);

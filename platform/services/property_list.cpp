@@ -42,7 +42,7 @@ Value toValue(plist_t node) {
             return Value(std::move(value));
         }
         case PLIST_ARRAY: {
-            Value::Array array;
+            ValueList array;
             const uint32_t count = plist_array_get_size(node);
             for (uint32_t i = 0; i < count; ++i) {
                 array.push_back(toValue(plist_array_get_item(node, i)));
@@ -50,7 +50,7 @@ Value toValue(plist_t node) {
             return Value(std::move(array));
         }
         case PLIST_DICT: {
-            Value::Object object;
+            ValueMap object;
             plist_dict_iter it = nullptr;
             plist_dict_new_iter(node, &it);
             while (it != nullptr) {

@@ -3,6 +3,7 @@
 #include "platform/services/cloud_app.hpp"
 #include "platform/services/deep_link_client.hpp"
 #include "platform/services/messaging_client.hpp"
+#include "platform/services/splash_screen.hpp"
 
 namespace services {
 
@@ -10,6 +11,7 @@ void resetAllForTesting() {
     CloudApp::resetForTesting();
     DeepLinkClient::resetForTesting();
     MessagingClient::resetForTesting();
+    SplashScreen::resetForTesting();
 }
 
 }  // namespace services

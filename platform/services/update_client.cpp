@@ -49,34 +49,34 @@ foundation::Result<Update> readManifest(const fs::path& folder) {
         return manifest.error();
     }
     const Value& root = manifest.value();
-    if (root.asObject() == nullptr) {
+    if (!root.isMap()) {
         return foundation::Error{"manifest.plist does not hold a dictionary"};
     }
     const Value* label = root.find("label");
-    update.label = label != nullptr && label->asString() != nullptr ? *label->asString() : update.folderName;
+    update.label = label != nullptr && label->isString() ? label->asString() : update.folderName;
 
     const Value* bundle = root.find("bundle");
     if (bundle == nullptr) {
         update.bundle = "main.jsbundle";
-    } else if (bundle->asString() != nullptr) {
-        update.bundle = *bundle->asString();
+    } else if (bundle->isString()) {
+        update.bundle = bundle->asString();
     } else {
         return foundation::Error{"manifest: bundle is not a text"};
     }
 
     const Value* sha = root.find("sha256");
-    if (sha == nullptr || sha->asString() == nullptr || !isHexDigest(*sha->asString())) {
+    if (sha == nullptr || !sha->isString() || !isHexDigest(sha->asString())) {
         return foundation::Error{"manifest: sha256 is not 64 hexadecimal digits"};
     }
-    update.sha256 = *sha->asString();
+    update.sha256 = sha->asString();
     std::transform(update.sha256.begin(), update.sha256.end(), update.sha256.begin(),
                    [](char c) { return static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c); });
 
     const Value* installedAt = root.find("installedAt");
-    if (installedAt == nullptr || installedAt->asNumber() == nullptr || !std::isfinite(*installedAt->asNumber())) {
+    if (installedAt == nullptr || !installedAt->isNumber() || !std::isfinite(installedAt->asNumber())) {
         return foundation::Error{"manifest: installedAt is not a number"};
     }
-    update.installedAt = *installedAt->asNumber();
+    update.installedAt = installedAt->asNumber();
     return update;
 }
 

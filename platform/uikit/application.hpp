@@ -1,11 +1,15 @@
 #pragma once
 // Stands for UIApplication and the values the operating system hands the application delegate:
 // launch options, the options of an opened URL and a continued user activity. Only what the runtime
-// and the delegate read is here; the application main loop that drives the delegate is not.
+// and the delegate read is here; the delegate protocol is in application_delegate.hpp and the main
+// loop that drives it in application_main.hpp.
 
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "platform/foundation/user_activity.hpp"
+#include "platform/foundation/value.hpp"
 
 namespace uikit {
 
@@ -22,19 +26,23 @@ private:
 struct LaunchOptions {
     std::optional<std::string> url = std::nullopt;
     std::optional<std::string> sourceApplication = std::nullopt;
+
+    // The options as the platform's dictionary, under its key names
+    // (UIApplicationLaunchOptionsURLKey, UIApplicationLaunchOptionsSourceApplicationKey): what a
+    // service client that takes the launch options as a dictionary receives.
+    foundation::Value dictionary() const;
 };
 
 // The options of application:openURL:options: (UIApplicationOpenURLOptionsSourceApplicationKey).
 struct OpenURLOptions {
     std::optional<std::string> sourceApplication = std::nullopt;
+
+    // The options as the platform's dictionary (UIApplicationOpenURLOptionsSourceApplicationKey).
+    foundation::Value dictionary() const;
 };
 
-// Stands for NSUserActivity: its type and the web page URL of a browsing-web activity.
-struct UserActivity {
-    static constexpr const char* kBrowsingWeb = "NSUserActivityTypeBrowsingWeb";
-    std::string activityType;
-    std::optional<std::string> webpageURL = std::nullopt;
-};
+// NSUserActivity is Foundation's.
+using foundation::UserActivity;
 
 // The restoration handler of application:continueUserActivity:restorationHandler:. Nothing here
 // restores; the handler is handed on unchanged.

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <signal.h>
+
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -136,6 +139,126 @@ TEST(TarnHostDefaults, TheShippedBundleRunsCleanly) {
     std::filesystem::remove_all(home);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_THAT(run.output, HasSubstr("Tarn: root component running"));
+}
+
+}  // namespace
+
+namespace {
+
+// A running tarn-host (without --exit-when-idle) on a temporary home, driven by `tarn-host send`.
+class RunningHost : public ::testing::Test {
+protected:
+    RunningHost() {
+        folder_ = std::filesystem::temp_directory_path() / ("tarn-host-send-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_ / "home");
+        log_ = folder_ / "host.log";
+        const std::string command = "exec '" + std::string(TARN_HOST_PROGRAM) + "' --home '" + home() + "' >'" +
+                                    log_.string() + "' 2>&1";
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~RunningHost() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::string home() const { return (folder_ / "home").string(); }
+
+    // Waits (at most 20 s) for the host's log to hold `text`.
+    bool waitForLog(const std::string& text) {
+        for (int i = 0; i < 400; ++i) {
+            std::ifstream in(log_);
+            std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (all.find(text) != std::string::npos) return true;
+            ::usleep(50'000);
+        }
+        return false;
+    }
+
+    HostRun send(const std::string& arguments) {
+        return runCommand("timeout 30 '" + std::string(TARN_HOST_PROGRAM) + "' send --home '" + home() + "' " + arguments +
+                          " 2>&1");
+    }
+
+    std::filesystem::path folder_;
+    std::filesystem::path log_;
+    pid_t pid_ = -1;
+};
+
+struct BadEvent {
+    std::string name;
+    std::string arguments;
+    std::string error;
+};
+
+TEST_F(RunningHost, BadEventsAreAnsweredWithAnErrorAndTheHostKeepsServing) {
+    ASSERT_TRUE(waitForLog("ready for links"));
+    std::ofstream(folder_ / "bad.json") << "{\"aps\": ";
+    std::ofstream(folder_ / "list.json") << "[1, 2]";
+    const BadEvent cases[] = {
+        {"malformed push", "push '" + (folder_ / "bad.json").string() + "'", "not well-formed JSON"},
+        {"push not an object", "push '" + (folder_ / "list.json").string() + "'", "not a JSON object"},
+        {"URL that does not parse", "open-url 'tarn://a b'", "not a URL"},
+        {"relative URL", "open-url series/1", "not a URL with a scheme"},
+        {"universal link not http", "continue-activity tarn://series/1", "universal link"},
+        {"token not hex", "register-token xyz1", "hexadecimal"},
+        {"token odd length", "register-token abc", "hexadecimal"},
+        {"brightness not finite", "brightness inf", "not a finite number"},
+        {"brightness not a number", "brightness 0.5x", "not a finite number"},
+        {"capture neither on nor off", "capture maybe", "on or off"},
+        {"empty error message", "register-token-error ''", "empty"},
+    };
+    for (const auto& bad : cases) {
+        HostRun run = send(bad.arguments);
+        EXPECT_EQ(run.status, 1) << bad.name << ": " << run.output;
+        EXPECT_THAT(run.output, HasSubstr(bad.error)) << bad.name;
+    }
+    std::ofstream(folder_ / "push.json") << R"({"itbl": {"messageId": "m-1"}, "aps": {}})";
+    HostRun push = send("push '" + (folder_ / "push.json").string() + "'");
+    EXPECT_EQ(push.status, 0) << push.output;
+    EXPECT_THAT(push.output, HasSubstr("completion: no data"));
+    HostRun url = send("open-url 'tarn://series/5?x=1' --source-app com.mail");
+    EXPECT_EQ(url.status, 0) << url.output;
+    EXPECT_THAT(url.output, HasSubstr("application:openURL:options: answered true"));
+    EXPECT_TRUE(waitForLog("Tarn: url listener got tarn://series/5?x=1"));
+    HostRun legacy = send("open-url tarn://series/6 --legacy");
+    EXPECT_THAT(legacy.output, HasSubstr("application:openURL:sourceApplication:annotation: answered true"));
+    HostRun link = send("continue-activity https://tarn.app/s/7");
+    EXPECT_THAT(link.output, HasSubstr("application:continueUserActivity:restorationHandler: answered true"));
+    EXPECT_TRUE(waitForLog("Tarn: url listener got https://tarn.app/s/7"));
+    EXPECT_EQ(send("register-token 00ff10").status, 0);
+    EXPECT_EQ(send("register-token-error 'no entitlement'").status, 0);
+    EXPECT_EQ(send("become-active").status, 0);
+    EXPECT_THAT(send("capture on").output, HasSubstr("captured: yes"));
+    EXPECT_THAT(send("brightness 0.25").output, HasSubstr("brightness: 0.25"));
+    // Nothing of the refused events reached a service; the good ones did, once each.
+    EXPECT_TRUE(waitForLog("service=messaging op=registerToken"));
+    std::ifstream in(log_);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(all, ::testing::Not(HasSubstr("series/1")));
+    EXPECT_EQ(all.find("op=exportDeliveryMetrics"), all.rfind("op=exportDeliveryMetrics")) << all;
+}
+
+TEST_F(RunningHost, ACommandLineWithoutAKnownEventIsAUsageError) {
+    ASSERT_TRUE(waitForLog("ready for links"));
+    EXPECT_EQ(send("").status, 2);
+    EXPECT_EQ(send("no-such-event").status, 2);
+    EXPECT_EQ(send("capture").status, 2);
+}
+
+TEST(TarnHostSend, WithoutARunningHostItFails) {
+    tarn::testing::TempDir home;
+    HostRun run = runCommand("timeout 30 '" + std::string(TARN_HOST_PROGRAM) + "' send --home '" + home.path().string() +
+                             "' become-active 2>&1");
+    EXPECT_EQ(run.status, 1) << run.output;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/runtime/linking_manager.hpp"
 #include "platform/runtime/log.hpp"
 #include "platform/runtime/plain_view_manager.hpp"
+#include "platform/uikit/notification_center.hpp"
 
 namespace runtime::detail {
 namespace {
@@ -79,6 +80,10 @@ void BridgeCore::start(std::filesystem::path bundleURL) {
                     error.message = "cannot read the script bundle " + core.bundleURL_.string();
                     error.sourceURL = core.bundleURL_.string();
                     core.reportScriptError(error);
+                    core.host().mainQueue().post([] {
+                        uikit::NSNotificationCenter::defaultCenter().postNotificationName(
+                            TRNJavaScriptDidFailToLoadNotification);
+                    });
                 } else {
                     engine.evaluate(source.str(), core.bundleURL_.string());
                 }

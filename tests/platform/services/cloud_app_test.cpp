@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CloudClient, ExportsDeliveryMetricsOfAPayload) {
     CloudMessaging::extensionHelper().exportDeliveryMetrics(
-        Value(Value::Object{{"gcm.message_id", "m-17"}, {"aps", Value::Object{{"alert", "New chapter"}}}}));
+        Value(ValueMap{{"gcm.message_id", "m-17"}, {"aps", ValueMap{{"alert", "New chapter"}}}}));
     CloudMessaging::extensionHelper().exportDeliveryMetrics(Value("not a map"));
     EXPECT_EQ(capture_.lines(),
               (std::vector<std::string>{"service=cloud op=exportDeliveryMetrics keys=2 messageId=m-17",

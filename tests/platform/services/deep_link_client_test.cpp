@@ -16,10 +16,10 @@ protected:
 };
 
 TEST_F(DeepLinks, RecordsTheSessionAndEveryRoutedLink) {
-    DeepLinkClient::initSession(Value(Value::Object{{"url", "tarn://series/1"}, {"sourceApplication", "com.mail"}}),
+    DeepLinkClient::initSession(Value(ValueMap{{"url", "tarn://series/1"}, {"sourceApplication", "com.mail"}}),
                                 Referrable::Yes);
     EXPECT_TRUE(DeepLinkClient::getInstance().openURL(nullptr, "tarn://series/42", "com.example.mail", Value()));
-    EXPECT_TRUE(DeepLinkClient::openURL(nullptr, "tarn://series/43", Value(Value::Object{{"sourceApplication", "x"}})));
+    EXPECT_TRUE(DeepLinkClient::openURL(nullptr, "tarn://series/43", Value(ValueMap{{"sourceApplication", "x"}})));
     EXPECT_TRUE(DeepLinkClient::continueUserActivity(
         {std::string(foundation::NSUserActivityTypeBrowsingWeb), "https://tarn.app/s/44"}));
     EXPECT_EQ(capture_.lines(),

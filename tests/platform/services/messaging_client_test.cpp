@@ -44,7 +44,7 @@ TEST_F(Messaging, HandlesAPushAndAnswersItsCompletionOnce) {
         ++calls;
         answer = result;
     });
-    const Value payload(Value::Object{{"itbl", Value::Object{{"messageId", "it-9"}}}, {"aps", Value::Object{}}});
+    const Value payload(ValueMap{{"itbl", ValueMap{{"messageId", "it-9"}}}, {"aps", ValueMap{}}});
     MessagingClient::didReceiveRemoteNotification(nullptr, payload, handler);
     handler(uikit::UIBackgroundFetchResult::NewData);  // a second answer is not taken
 
@@ -57,7 +57,7 @@ TEST_F(Messaging, HandlesAPushAndAnswersItsCompletionOnce) {
 
 TEST_F(Messaging, APushThatIsNotOursIsStillAnswered) {
     uikit::FetchCompletionHandler handler([](uikit::UIBackgroundFetchResult) {});
-    MessagingClient::didReceiveRemoteNotification(nullptr, Value(Value::Object{{"aps", Value::Object{}}}), handler);
+    MessagingClient::didReceiveRemoteNotification(nullptr, Value(ValueMap{{"aps", ValueMap{}}}), handler);
     MessagingClient::didReceiveRemoteNotification(nullptr, Value(3), uikit::FetchCompletionHandler());
     EXPECT_TRUE(handler.wasCalled());
     EXPECT_EQ(capture_.lines(),

@@ -1,9 +1,9 @@
-#include "platform/runtime/value.hpp"
+#include "platform/foundation/value.hpp"
 
 #include <cmath>
 #include <cstdio>
 
-namespace runtime {
+namespace foundation {
 namespace {
 
 void describeInto(const Value& value, std::string& out) {
@@ -48,13 +48,18 @@ void describeInto(const Value& value, std::string& out) {
 
 }  // namespace
 
-const Value& Value::operator[](const std::string& key) const {
+const Value& Value::operator[](std::string_view key) const {
     static const Value absent;
+    const Value* member = find(key);
+    return member != nullptr ? *member : absent;
+}
+
+const Value* Value::find(std::string_view key) const {
     if (!isMap()) {
-        return absent;
+        return nullptr;
     }
     auto it = asMap().find(key);
-    return it == asMap().end() ? absent : it->second;
+    return it == asMap().end() ? nullptr : &it->second;
 }
 
 std::string Value::describe() const {
@@ -63,4 +68,4 @@ std::string Value::describe() const {
     return out;
 }
 
-}  // namespace runtime
+}  // namespace foundation

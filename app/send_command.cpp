@@ -1,0 +1,115 @@
+#include "app/send_command.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/device_home.hpp"
+#include "platform/uikit/control_events.hpp"
+#include "platform/uikit/control_socket_client.hpp"
+
+namespace tarn {
+namespace {
+
+constexpr std::uintmax_t maxPushFileBytes = 60 * 1024;
+
+constexpr const char* usage =
+    "usage: tarn-host send [--home DIR] <event> ...\n"
+    "  open-url URL [--source-app ID] [--legacy]\n"
+    "  continue-activity URL\n"
+    "  register-token HEX\n"
+    "  register-token-error MESSAGE\n"
+    "  push FILE.json\n"
+    "  become-active\n"
+    "  capture on|off\n"
+    "  brightness X\n";
+
+int usageError(const std::string& why) {
+    std::fprintf(stderr, "tarn-host send: %s\n%s", why.c_str(), usage);
+    return 2;
+}
+
+int failure(const std::string& why) {
+    std::fprintf(stderr, "tarn-host send: %s\n", why.c_str());
+    return 1;
+}
+
+struct Message {
+    std::string event;
+    uikit::ControlFields fields;
+};
+
+}  // namespace
+
+int runSendCommand(int argc, char** argv) {
+    std::optional<std::filesystem::path> home;
+    std::vector<std::string> words;
+    for (int i = 0; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--home" && words.empty()) {
+            if (i + 1 >= argc) return usageError("--home needs a folder");
+            home = argv[++i];
+        } else if (word == "-h" || word == "--help") {
+            std::fputs(usage, stdout);
+            return 0;
+        } else {
+            words.push_back(word);
+        }
+    }
+    if (words.empty()) return usageError("no event given");
+
+    Message message{words[0], {}};
+    const std::vector<std::string> args(words.begin() + 1, words.end());
+    auto exactly = [&](std::size_t count) { return args.size() == count; };
+    if (message.event == "open-url") {
+        if (args.empty()) return usageError("open-url needs a URL");
+        message.fields.emplace_back("url", args[0]);
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--legacy") {
+                message.fields.emplace_back("form", "legacy");
+            } else if (args[i] == "--source-app" && i + 1 < args.size()) {
+                message.fields.emplace_back("sourceApplication", args[++i]);
+            } else {
+                return usageError("open-url: unexpected " + args[i]);
+            }
+        }
+    } else if (message.event == "continue-activity" || message.event == "register-token" ||
+               message.event == "register-token-error" || message.event == "capture" ||
+               message.event == "brightness") {
+        if (!exactly(1)) return usageError(message.event + " takes one argument");
+        const char* key = message.event == "continue-activity"      ? "url"
+                          : message.event == "register-token"       ? "token"
+                          : message.event == "register-token-error" ? "message"
+                          : message.event == "capture"              ? "state"
+                                                                    : "value";
+        message.fields.emplace_back(key, args[0]);
+    } else if (message.event == "push") {
+        if (!exactly(1)) return usageError("push takes one payload file");
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(args[0], ec);
+        if (ec) return failure("cannot read " + args[0] + ": " + ec.message());
+        if (size > maxPushFileBytes) return failure(args[0] + " is larger than 60 KB");
+        std::ifstream in(args[0], std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in) return failure("cannot read " + args[0]);
+        message.fields.emplace_back("payload", text.str());
+    } else if (message.event == "become-active") {
+        if (!exactly(0)) return usageError("become-active takes no argument");
+    } else {
+        return usageError("unknown event " + message.event);
+    }
+
+    auto resolved = foundation::resolveDeviceHome(home);
+    if (!resolved) return failure(resolved.error().message);
+    auto answer = uikit::sendControlMessage(resolved.value(), uikit::encodeControlEvent(message.event, message.fields));
+    if (!answer) return failure(answer.error().message);
+    std::printf("%s\n", answer.value().c_str());
+    return 0;
+}
+
+}  // namespace tarn

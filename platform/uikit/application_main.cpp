@@ -1,0 +1,64 @@
+#include "platform/uikit/application_main.hpp"
+
+#include <cstdio>
+
+#include "platform/dispatch/thread_host.hpp"
+#include "platform/foundation/device_home.hpp"
+#include "platform/foundation/device_profile.hpp"
+#include "platform/uikit/application_delegate.hpp"
+#include "platform/uikit/control_events.hpp"
+#include "platform/uikit/control_socket_server.hpp"
+#include "platform/uikit/screen.hpp"
+
+namespace uikit {
+namespace {
+
+int fail(const char* program, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+    std::fflush(stderr);
+    return 1;
+}
+
+}  // namespace
+
+void applyDeviceProfileToMainScreen() {
+    const foundation::DeviceProfile profile = foundation::currentDeviceProfile();
+    UIScreen::mainScreen().setBrightness(profile.brightness);
+    UIScreen::mainScreen().setCaptured(profile.isCaptured);
+}
+
+int UIApplicationMain(int argc, char** argv, const std::optional<std::string>& principalClassName,
+                      const std::string& delegateClassName) {
+    const char* program = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "UIApplicationMain";
+    if (principalClassName) {
+        return fail(program, "only the default application class is offered, not " + *principalClassName);
+    }
+    if (auto loaded = foundation::loadDeviceProfile(); !loaded) {
+        return fail(program, loaded.error().message);
+    }
+    applyDeviceProfileToMainScreen();
+
+    dispatch::ThreadHost threads;
+    threads.mainQueue().quitOnTerminationSignals();
+    std::unique_ptr<UIApplicationDelegate> delegate = makeApplicationDelegate(delegateClassName);
+    if (!delegate) {
+        return fail(program, "no application delegate class named " + delegateClassName);
+    }
+    UIApplication& application = UIApplication::sharedApplication();
+    auto server = ControlSocketServer::listen(
+        foundation::deviceHome(), threads.mainQueueRef(),
+        [&delegate, &application](std::string_view request) { return deliverControlEvent(*delegate, application, request); });
+    if (!server) {
+        return fail(program, server.error().message);
+    }
+
+    delegate->didFinishLaunchingWithOptions(application, LaunchOptions{});
+    const int status = threads.mainQueue().run();
+
+    server.value()->stop();
+    delegate.reset();
+    threads.shutDown();
+    return status;
+}
+
+}  // namespace uikit

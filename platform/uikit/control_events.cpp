@@ -1,0 +1,217 @@
+#include "platform/uikit/control_events.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "platform/foundation/json_value.hpp"
+#include "platform/foundation/json_writer.hpp"
+#include "platform/foundation/url.hpp"
+#include "platform/uikit/application_delegate.hpp"
+#include "platform/uikit/screen.hpp"
+
+namespace uikit {
+namespace {
+
+constexpr std::size_t maxTokenBytes = 256;
+
+using Fields = std::map<std::string, std::string, std::less<>>;
+
+struct Rule {
+    std::set<std::string, std::less<>> required;
+    std::set<std::string, std::less<>> optional;
+    std::function<ControlAnswer(UIApplicationDelegate&, UIApplication&, const Fields&)> deliver;
+};
+
+std::optional<std::string> field(const Fields& fields, std::string_view key) {
+    auto it = fields.find(key);
+    return it == fields.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+// A URL the platform would make from the text, with a scheme (an opened URL is never relative).
+std::optional<foundation::URL> absoluteURL(const std::string& text) {
+    auto url = foundation::URL::fromString(text);
+    if (!url || !url->scheme()) return std::nullopt;
+    return url;
+}
+
+std::optional<std::vector<std::uint8_t>> hexBytes(std::string_view text) {
+    if (text.empty() || text.size() % 2 != 0 || text.size() / 2 > maxTokenBytes) return std::nullopt;
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]);
+        const int low = digit(text[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return bytes;
+}
+
+std::optional<double> finiteNumber(const std::string& text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::string answeredTrue(bool answer) { return answer ? "answered true" : "answered false"; }
+
+const std::map<std::string, Rule, std::less<>>& rules() {
+    static const std::map<std::string, Rule, std::less<>> table{
+        {"open-url",
+         {{"url"},
+          {"sourceApplication", "form"},
+          [](UIApplicationDelegate& delegate, UIApplication& app, const Fields& f) {
+              const std::string url = *field(f, "url");
+              if (!absoluteURL(url)) return ControlAnswer::error("open-url: not a URL with a scheme: " + url);
+              const auto source = field(f, "sourceApplication");
+              if (source && source->empty()) return ControlAnswer::error("open-url: the source application is empty");
+              const std::string form = field(f, "form").value_or("options");
+              if (form == "legacy") {
+                  const bool answer = delegate.openURL(app, url, source, foundation::Value());
+                  return ControlAnswer::ok("application:openURL:sourceApplication:annotation: " + answeredTrue(answer));
+              }
+              if (form != "options") return ControlAnswer::error("open-url: form is \"options\" or \"legacy\", not " + form);
+              const bool answer = delegate.openURL(app, url, OpenURLOptions{source});
+              return ControlAnswer::ok("application:openURL:options: " + answeredTrue(answer));
+          }}},
+        {"continue-activity",
+         {{"url"},
+          {},
+          [](UIApplicationDelegate& delegate, UIApplication& app, const Fields& f) {
+              const std::string url = *field(f, "url");
+              auto parsed = absoluteURL(url);
+              if (!parsed || !parsed->isHTTPOrHTTPSURL() || !parsed->host() || parsed->host()->empty()) {
+                  return ControlAnswer::error("continue-activity: a universal link is an http or https URL with a host, not " + url);
+              }
+              const UserActivity activity{UserActivity::kBrowsingWeb, url};
+              const bool answer = delegate.continueUserActivity(app, activity, RestorationHandler{});
+              return ControlAnswer::ok("application:continueUserActivity:restorationHandler: " + answeredTrue(answer));
+          }}},
+        {"register-token",
+         {{"token"},
+          {},
+          [](UIApplicationDelegate& delegate, UIApplication& app, const Fields& f) {
+              auto bytes = hexBytes(*field(f, "token"));
+              if (!bytes) {
+                  return ControlAnswer::error("register-token: the token is an even number of hexadecimal digits, 1 to " +
+                                              std::to_string(maxTokenBytes) + " bytes");
+              }
+              delegate.didRegisterForRemoteNotificationsWithDeviceToken(app, *bytes);
+              return ControlAnswer::ok("application:didRegisterForRemoteNotificationsWithDeviceToken: delivered (" +
+                                       std::to_string(bytes->size()) + " bytes)");
+          }}},
+        {"register-token-error",
+         {{"message"},
+          {},
+          [](UIApplicationDelegate& delegate, UIApplication& app, const Fields& f) {
+              const std::string message = *field(f, "message");
+              if (message.empty()) return ControlAnswer::error("register-token-error: the message is empty");
+              // 3000: the platform's code for a failed registration for remote notifications.
+              delegate.didFailToRegisterForRemoteNotificationsWithError(
+                  app, foundation::NSError{foundation::NSCocoaErrorDomain, 3000, message, std::nullopt, std::nullopt});
+              return ControlAnswer::ok("application:didFailToRegisterForRemoteNotificationsWithError: delivered");
+          }}},
+        {"push",
+         {{"payload"},
+          {},
+          [](UIApplicationDelegate& delegate, UIApplication& app, const Fields& f) {
+              auto payload = foundation::parseJsonValue(*field(f, "payload"));
+              if (!payload) return ControlAnswer::error("push: the payload is not well-formed JSON: " + payload.error().message);
+              if (!payload.value().isMap()) return ControlAnswer::error("push: the payload is not a JSON object");
+              auto result = std::make_shared<std::optional<UIBackgroundFetchResult>>();
+              FetchCompletionHandler completion([result](UIBackgroundFetchResult r) { *result = r; });
+              delegate.didReceiveRemoteNotification(app, payload.value(), completion);
+              std::string said = "not called yet";
+              if (*result) {
+                  said = **result == UIBackgroundFetchResult::NewData ? "new data"
+                         : **result == UIBackgroundFetchResult::NoData ? "no data"
+                                                                        : "failed";
+              }
+              return ControlAnswer::ok("application:didReceiveRemoteNotification:fetchCompletionHandler: delivered; "
+                                       "completion: " + said);
+          }}},
+        {"become-active",
+         {{},
+          {},
+          [](UIApplicationDelegate& delegate, UIApplication& app, const Fields&) {
+              delegate.applicationDidBecomeActive(app);
+              return ControlAnswer::ok("applicationDidBecomeActive: delivered");
+          }}},
+        {"capture",
+         {{"state"},
+          {},
+          [](UIApplicationDelegate&, UIApplication&, const Fields& f) {
+              const std::string state = *field(f, "state");
+              if (state != "on" && state != "off") return ControlAnswer::error("capture: on or off, not " + state);
+              UIScreen::mainScreen().setCaptured(state == "on");
+              return ControlAnswer::ok(std::string("main screen captured: ") + (state == "on" ? "yes" : "no"));
+          }}},
+        {"brightness",
+         {{"value"},
+          {},
+          [](UIApplicationDelegate&, UIApplication&, const Fields& f) {
+              const std::string text = *field(f, "value");
+              auto value = finiteNumber(text);
+              if (!value) return ControlAnswer::error("brightness: not a finite number: " + text);
+              UIScreen::mainScreen().setBrightness(*value);
+              return ControlAnswer::ok("main screen brightness: " + text);
+          }}},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::string encodeControlEvent(std::string_view event, const ControlFields& fields) {
+    foundation::JsonWriter writer(foundation::JsonWriter::InvalidUtf8::replace);
+    writer.beginObject();
+    writer.key("event");
+    writer.string(event);
+    for (const auto& [key, value] : fields) {
+        writer.key(key);
+        writer.string(value);
+    }
+    writer.endObject();
+    return std::move(writer).finish();
+}
+
+ControlAnswer deliverControlEvent(UIApplicationDelegate& delegate, UIApplication& application, std::string_view message) {
+    auto parsed = foundation::parseJsonValue(message);
+    if (!parsed) return ControlAnswer::error("the message is not well-formed JSON: " + parsed.error().message);
+    const foundation::Value& root = parsed.value();
+    if (!root.isMap()) return ControlAnswer::error("the message is not a JSON object");
+    const foundation::Value* event = root.find("event");
+    if (event == nullptr || !event->isString()) return ControlAnswer::error("the message names no event");
+    auto rule = rules().find(event->asString());
+    if (rule == rules().end()) return ControlAnswer::error("unknown event: " + event->asString());
+
+    Fields fields;
+    for (const auto& [key, value] : root.asMap()) {
+        if (key == "event") continue;
+        if (!rule->second.required.contains(key) && !rule->second.optional.contains(key)) {
+            return ControlAnswer::error(event->asString() + ": unknown field " + key);
+        }
+        if (!value.isString()) return ControlAnswer::error(event->asString() + ": " + key + " is not a text");
+        fields.emplace(key, value.asString());
+    }
+    for (const auto& key : rule->second.required) {
+        if (!fields.contains(key)) return ControlAnswer::error(event->asString() + ": " + key + " is missing");
+    }
+    return rule->second.deliver(delegate, application, fields);
+}
+
+}  // namespace uikit
