@@ -5,15 +5,29 @@
 //   3. CountdownTimerWidgetModule
 // then the splash-screen library's own module. Linked whole (an object library), or the linker would
 // drop it.
+#include "liveactivity/module/countdown_timer_widget_registration.hpp"
+#include "modules/screencapture/screen_capture_detect.hpp"
+#include "modules/snapshotsafe/snapshot_safe_view_manager.hpp"
 #include "platform/runtime/module_registry.hpp"
 #include "platform/services/splash_module.hpp"
 
 namespace {
 
-// FIXME: 1. register ReactNativeBridgeSnapshotSafeViewManager here, first, once the snapshot-safe
-// view lands in modules/snapshotsafe/.
-// FIXME: 2. register ScreenCaptureDetect here, second, once it lands in modules/screencapture/.
-// FIXME: 3. register CountdownTimerWidgetModule here, third, once it lands in liveactivity/module/.
+bool reportIfRefused(const char* className, const foundation::Status& status) {
+    if (!status.ok()) {
+        runtime::reportRefusedRegistration(className, status.error());
+    }
+    return status.ok();
+}
+
+// A refused class is reported and the program goes on without it.
+[[maybe_unused]] const bool scriptFacingClassesRegistered = [] {
+    bool registered = reportIfRefused("ReactNativeBridgeSnapshotSafeViewManager",
+                                      tarn::registerSnapshotSafeViewManager());
+    registered = reportIfRefused("ScreenCaptureDetect", tarn::registerScreenCaptureDetect()) && registered;
+    // Reports a refusal itself.
+    return tarn::registerCountdownTimerWidgetModule() && registered;
+}();
 
 const runtime::RegisterModule<services::SplashModule> splashModule;
 

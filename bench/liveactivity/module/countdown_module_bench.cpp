@@ -1,0 +1,205 @@
+// CountdownTimerWidgetModule from a script: startActivity and updateActivity round trips (the store's
+// commit included) and listAllActivities with 10, 100 and 1,000 running activities, each against the
+// runtime's bare round trip (a promise method that resolves at once) measured in the same run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "liveactivity/module/activity_operations.hpp"
+#include "liveactivity/module/countdown_timer_widget_registration.hpp"
+#include "platform/activitykit/activity_store.hpp"
+#include "platform/dispatch/thread_host.hpp"
+#include "platform/foundation/device_home.hpp"
+#include "platform/runtime/bridge.hpp"
+#include "platform/runtime/module_registry.hpp"
+
+namespace {
+
+class BareModule : public runtime::BridgeModule {
+public:
+    static constexpr std::string_view runtimeClassName = "TRNBenchBare";
+    static std::string moduleName() { return ""; }
+    static std::vector<runtime::ExportedMethod> exportedMethods() {
+        static constexpr runtime::MethodRecord roundTrip{
+            "", "roundTrip:(TRNPromiseResolveBlock)resolve withRejecter:(TRNPromiseRejectBlock)reject", false};
+        return {runtime::exportMethod(roundTrip, &BareModule::roundTrip)};
+    }
+    void roundTrip(runtime::PromiseResolveBlock resolve, runtime::PromiseRejectBlock) { resolve(1.0); }
+};
+
+const runtime::RegisterModule<BareModule> registration;
+
+constexpr const char* kBundle = R"JS(
+const M = NativeModules.CountdownTimerWidgetModule;
+const B = NativeModules.BenchBare;
+const doc = (i) => JSON.stringify({type: 'countdown',
+  series: {title: 'The Glass Tide', cover: 'glass-tide.jpg', nextReleaseTs: Date.now() + 86400000 + i,
+           episodeId: 12, seriesId: 's-123'},
+  translation: {chapter_id: 'Chapter 12', next_chapter_in: 'Next chapter in', unlocked: 'Unlocked',
+                unlocks_in: 'Unlocks in', next_chapter: 'Next chapter', read: 'Read'}});
+globalThis.bare = async (n) => { for (let i = 0; i < n; ++i) await B.roundTrip(); };
+globalThis.starts = async (n) => { for (let i = 0; i < n; ++i) await M.startActivity(doc(i)); };
+globalThis.stopAll = async () => { for (const a of await M.listAllActivities()) await M.stopActivity(a.id); };
+globalThis.updates = async (n) => {
+  const id = (await M.listAllActivities())[0].id;
+  for (let i = 0; i < n; ++i) await M.updateActivity(id, doc(i), 'no');
+};
+globalThis.lists = async (n) => { for (let i = 0; i < n; ++i) await M.listAllActivities(); };
+)JS";
+
+class Harness : public runtime::BridgeDelegate {
+public:
+    Harness() {
+        folder_ = std::filesystem::temp_directory_path() / ("tarn-bench-countdown-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        foundation::setDeviceHome(folder_);
+        activitykit::setMaximumOngoingActivities(100000);
+        tarn::registerCountdownTimerWidgetModule();
+        std::ofstream(folder_ / "main.jsbundle") << kBundle;
+        bridge_ = std::make_unique<runtime::Bridge>(*this, uikit::LaunchOptions{}, host_);
+        waitForIdle();
+    }
+    ~Harness() override {
+        bridge_.reset();
+        host_.shutDown();
+        std::filesystem::remove_all(folder_);
+    }
+
+    // Runs `script` and waits until the script is idle again; answers the wall time in seconds.
+    double run(const std::string& script) {
+        {
+            std::lock_guard lock(mutex_);
+            idle_ = false;
+        }
+        auto start = std::chrono::steady_clock::now();
+        bridge_->evaluateScript(script, "bench.js");
+        waitForIdle();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // Makes exactly `count` activities run.
+    void runActivities(std::size_t count) {
+        run("stopAll()");
+        run("starts(" + std::to_string(count) + ")");
+        const auto running = tarn::CountdownActivity::activities().size();
+        if (running != count) std::fprintf(stderr, "expected %zu activities, have %zu\n", count, running);
+    }
+
+    std::filesystem::path sourceURLForBridge(runtime::Bridge&) override { return folder_ / "main.jsbundle"; }
+    void bridgeDidBecomeIdle(runtime::Bridge&) override {
+        std::lock_guard lock(mutex_);
+        idle_ = true;
+        changed_.notify_all();
+    }
+    void bridgeDidReportScriptError(runtime::Bridge&, const runtime::ScriptError& error) override {
+        std::fprintf(stderr, "bench script error: %s\n", error.describe().c_str());
+    }
+
+private:
+    void waitForIdle() {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(120), [&] { return idle_; });
+    }
+
+    dispatch::ThreadHost host_;
+    std::filesystem::path folder_;
+    std::unique_ptr<runtime::Bridge> bridge_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool idle_ = false;
+};
+
+Harness& harness() {
+    static Harness instance;
+    return instance;
+}
+
+std::map<std::string, double> microsPerCall;
+
+void record(benchmark::State& state, const std::string& name, double seconds, double calls) {
+    state.counters["us_per_call"] = benchmark::Counter(seconds * 1e6 / calls);
+    microsPerCall[name] = seconds * 1e6 / calls;
+}
+
+void BM_BareRoundTrip(benchmark::State& state) {
+    double seconds = 0;
+    for (auto _ : state) {
+        double batch = harness().run("bare(1000)");
+        state.SetIterationTime(batch);
+        seconds += batch;
+    }
+    record(state, "bare", seconds, static_cast<double>(state.iterations()) * 1000);
+}
+
+// 100 starts per batch; the activities are stopped again outside the timing.
+void BM_StartActivity(benchmark::State& state) {
+    harness().runActivities(0);
+    double seconds = 0;
+    for (auto _ : state) {
+        double batch = harness().run("starts(100)");
+        state.SetIterationTime(batch);
+        seconds += batch;
+        state.PauseTiming();
+        harness().run("stopAll()");
+        state.ResumeTiming();
+    }
+    record(state, "start", seconds, static_cast<double>(state.iterations()) * 100);
+}
+
+void BM_UpdateActivity(benchmark::State& state) {
+    harness().runActivities(1);
+    double seconds = 0;
+    for (auto _ : state) {
+        double batch = harness().run("updates(100)");
+        state.SetIterationTime(batch);
+        seconds += batch;
+    }
+    record(state, "update", seconds, static_cast<double>(state.iterations()) * 100);
+}
+
+void BM_ListAllActivities(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    harness().runActivities(count);
+    const int calls = count >= 1000 ? 10 : 100;
+    double seconds = 0;
+    for (auto _ : state) {
+        double batch = harness().run("lists(" + std::to_string(calls) + ")");
+        state.SetIterationTime(batch);
+        seconds += batch;
+    }
+    record(state, "list" + std::to_string(count), seconds, static_cast<double>(state.iterations()) * calls);
+}
+
+BENCHMARK(BM_BareRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_StartActivity)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_UpdateActivity)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ListAllActivities)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!microsPerCall.count("bare")) return 0;
+    const double bare = microsPerCall["bare"];
+    std::printf("\nagainst the bare round trip (%.2f us per call):\n", bare);
+    for (const auto& [name, micros] : microsPerCall) {
+        if (name != "bare") std::printf("  %-8s %10.1f us per call, %8.1fx the bare round trip\n", name.c_str(), micros, micros / bare);
+    }
+    if (microsPerCall.count("list10") && microsPerCall.count("list100") && microsPerCall.count("list1000")) {
+        std::printf("  listing growth: 10 -> 100: %.1fx, 100 -> 1000: %.1fx (n log n would give %.1fx and %.1fx)\n",
+                    microsPerCall["list100"] / microsPerCall["list10"], microsPerCall["list1000"] / microsPerCall["list100"],
+                    (100 * std::log(100.0)) / (10 * std::log(10.0)), (1000 * std::log(1000.0)) / (100 * std::log(100.0)));
+    }
+    return 0;
+}
