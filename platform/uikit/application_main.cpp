@@ -1,10 +1,12 @@
 #include "platform/uikit/application_main.hpp"
 
+
 #include <cstdio>
 
 #include "platform/dispatch/thread_host.hpp"
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/device_profile.hpp"
+#include "platform/foundation/url_session.hpp"
 #include "platform/uikit/application_delegate.hpp"
 #include "platform/uikit/control_events.hpp"
 #include "platform/uikit/control_socket_server.hpp"
@@ -40,6 +42,10 @@ int UIApplicationMain(int argc, char** argv, const std::optional<std::string>& p
 
     dispatch::ThreadHost threads;
     threads.mainQueue().quitOnTerminationSignals();
+    // Capture changes are posted on the main queue; downloads call back on the session's own queue.
+    UIScreen::mainScreen().setNotificationRunner(threads.mainQueueRef());
+    foundation::URLSession::setSharedSession(
+        foundation::URLSession::sessionWithConfiguration({}, threads.urlSessionCallbackQueue()));
     std::unique_ptr<UIApplicationDelegate> delegate = makeApplicationDelegate(delegateClassName);
     if (!delegate) {
         return fail(program, "no application delegate class named " + delegateClassName);
@@ -57,6 +63,7 @@ int UIApplicationMain(int argc, char** argv, const std::optional<std::string>& p
 
     server.value()->stop();
     delegate.reset();
+    foundation::URLSession::setSharedSession(nullptr);
     threads.shutDown();
     return status;
 }
