@@ -1,0 +1,30 @@
+#include "app/host_options.hpp"
+
+#include <CLI/CLI.hpp>
+
+namespace tarn {
+
+std::filesystem::path defaultMainBundle() { return TARN_DEFAULT_MAIN_BUNDLE; }
+
+std::variant<HostOptions, int> parseHostOptions(int argc, char** argv) {
+    HostOptions options;
+    std::string mainBundle = defaultMainBundle().string();
+    std::string home;
+    CLI::App app{"tarn-host: the Tarn application host; runs the script bundle of the main bundle"};
+    app.add_option("--main-bundle", mainBundle, "the main bundle folder (holds main.jsbundle)")
+        ->check(CLI::ExistingDirectory)
+        ->capture_default_str();
+    app.add_option("--home", home, "the simulated device home (else $TARN_HOME, $XDG_STATE_HOME/tarn, ~/.local/state/tarn)");
+    app.add_flag("--exit-when-idle", options.exitWhenIdle,
+                 "exit once the script has nothing pending: 0, or 1 after a script error");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error);
+    }
+    options.mainBundle = std::filesystem::absolute(mainBundle);
+    if (!home.empty()) options.home = home;
+    return options;
+}
+
+}  // namespace tarn

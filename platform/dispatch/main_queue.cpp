@@ -1,0 +1,60 @@
+#include "platform/dispatch/main_queue.hpp"
+
+#include <cassert>
+#include <csignal>
+
+namespace dispatch {
+
+MainQueue::MainQueue() : owner_(std::this_thread::get_id()) {}
+
+void MainQueue::post(Task task) { loop_.post(std::move(task)); }
+
+void MainQueue::postDelayed(Task task, std::chrono::milliseconds delay) {
+    loop_.postDelayed(std::move(task), delay);
+}
+
+bool MainQueue::runsTasksOnCurrentThread() const { return std::this_thread::get_id() == owner_; }
+
+int MainQueue::run() {
+    assert(runsTasksOnCurrentThread() && "the main loop runs on the main thread");
+    // A quit() that came before the loop started still ends it: restart first, then look.
+    loop_.restart();
+    if (!quitPending_.exchange(false)) {
+        loop_.run();
+        quitPending_.store(false);
+    }
+    return status_.load();
+}
+
+bool MainQueue::runFor(std::chrono::milliseconds timeout) {
+    assert(runsTasksOnCurrentThread() && "the main loop runs on the main thread");
+    loop_.restart();
+    if (quitPending_.exchange(false)) {
+        return true;
+    }
+    bool quitted = loop_.runUntil(std::chrono::steady_clock::now() + timeout);
+    if (quitted) quitPending_.store(false);
+    return quitted;
+}
+
+void MainQueue::quit(int status) {
+    status_.store(status);
+    quitPending_.store(true);
+    loop_.stop();
+}
+
+}  // namespace dispatch
+
+namespace dispatch {
+
+void MainQueue::quitOnTerminationSignals() {
+    if (signals_) {
+        return;
+    }
+    signals_ = std::make_unique<asio::signal_set>(loop_.context(), SIGINT, SIGTERM);
+    signals_->async_wait([this](const std::error_code& error, int number) {
+        if (!error) quit(128 + number);
+    });
+}
+
+}  // namespace dispatch

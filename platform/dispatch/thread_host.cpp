@@ -1,0 +1,75 @@
+#include "platform/dispatch/thread_host.hpp"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+
+namespace dispatch {
+namespace {
+
+std::atomic<ThreadHost*> currentHost{nullptr};
+
+std::size_t cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+}  // namespace
+
+ThreadHost::ThreadHost() : ThreadHost(Settings{}) {}
+
+ThreadHost::ThreadHost(Settings settings) {
+    ThreadHost* expected = nullptr;
+    [[maybe_unused]] bool first = currentHost.compare_exchange_strong(expected, this);
+    assert(first && "one thread host at a time");
+
+    mainQueue_ = std::make_shared<MainQueue>();
+
+    serialPool_ = std::make_shared<detail::RunLoop>();
+    std::size_t serialThreads =
+        settings.serialQueueThreads != 0 ? settings.serialQueueThreads : std::min<std::size_t>(4, cores());
+    for (std::size_t i = 0; i < serialThreads; ++i) {
+        serialThreads_.emplace_back([pool = serialPool_.get()] {
+            pthread_setname_np(pthread_self(), "tarn.serial");
+            pool->run();
+        });
+    }
+
+    cooperativePool_ = std::make_shared<CooperativePool>(
+        settings.cooperativeThreads != 0 ? settings.cooperativeThreads : cores());
+    urlSessionCallbacks_ = makeSerialQueue("tarn.urlsession.callbacks");
+    javaScriptThread_ = std::make_shared<ThreadQueue>("tarn.javascript");
+}
+
+ThreadHost::~ThreadHost() {
+    shutDown();
+    ThreadHost* self = this;
+    currentHost.compare_exchange_strong(self, nullptr);
+}
+
+ThreadHost& ThreadHost::current() {
+    ThreadHost* host = currentHost.load();
+    assert(host && "no thread host: the program makes one at start");
+    return *host;
+}
+
+bool ThreadHost::exists() { return currentHost.load() != nullptr; }
+
+std::shared_ptr<SerialQueue> ThreadHost::makeSerialQueue(std::string label) {
+    return std::make_shared<SerialQueue>(serialPool_, std::move(label));
+}
+
+void ThreadHost::shutDown() {
+    if (shutDown_) {
+        return;
+    }
+    shutDown_ = true;
+    javaScriptThread_->stop();
+    cooperativePool_->stop();
+    serialPool_->stop();
+    for (auto& thread : serialThreads_) {
+        thread.join();
+    }
+    serialThreads_.clear();
+}
+
+}  // namespace dispatch

@@ -1,0 +1,131 @@
+#pragma once
+// Runs real scripts on a real bridge: a thread host, a bundle file in a temporary folder, the log
+// captured, and the main queue driven (always with a time limit) until the script is idle.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/dispatch/thread_host.hpp"
+#include "platform/runtime/bridge.hpp"
+#include "platform/runtime/log.hpp"
+
+namespace tarn_test {
+
+struct LogLine {
+    runtime::LogSource source;
+    runtime::LogLevel level;
+    std::string text;
+};
+
+class RuntimeTest : public ::testing::Test, public runtime::BridgeDelegate {
+protected:
+    RuntimeTest() {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("tarn-runtime-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        std::filesystem::create_directories(folder_);
+    }
+    ~RuntimeTest() override {
+        bridge_.reset();
+        host_.shutDown();
+        std::filesystem::remove_all(folder_);
+    }
+
+    // Starts a bridge on `bundle` and waits until it is idle; answers false on time-out.
+    bool start(const std::string& bundle, uikit::LaunchOptions options = {}) {
+        bundlePath_ = folder_ / "main.jsbundle";
+        std::ofstream(bundlePath_) << bundle;
+        idle_ = false;
+        bridge_ = std::make_unique<runtime::Bridge>(*this, std::move(options), host_);
+        return waitForIdle();
+    }
+
+    // Runs more script in the running bridge and waits until it is idle again.
+    bool run(const std::string& script) {
+        idle_ = false;
+        bridge_->evaluateScript(script, (folder_ / "test.js").string());
+        return waitForIdle();
+    }
+
+    bool waitForIdle(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!idle_.load()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            host_.mainQueue().runFor(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    // Drives the main queue until `done` holds (at most five seconds).
+    template <typename Done>
+    bool waitFor(Done done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            host_.mainQueue().runFor(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    std::vector<std::string> consoleLines() {
+        std::lock_guard lock(logMutex_);
+        std::vector<std::string> out;
+        for (const auto& line : log_) {
+            if (line.source == runtime::LogSource::Console) out.push_back(line.text);
+        }
+        return out;
+    }
+    std::vector<std::string> runtimeLines(runtime::LogLevel level) {
+        std::lock_guard lock(logMutex_);
+        std::vector<std::string> out;
+        for (const auto& line : log_) {
+            if (line.source == runtime::LogSource::Runtime && line.level == level) out.push_back(line.text);
+        }
+        return out;
+    }
+    std::vector<runtime::ScriptError> errors() {
+        std::lock_guard lock(logMutex_);
+        return errors_;
+    }
+
+    // BridgeDelegate
+    std::filesystem::path sourceURLForBridge(runtime::Bridge&) override { return bundlePath_; }
+    void bridgeDidBecomeIdle(runtime::Bridge&) override {
+        idle_ = true;
+        host_.mainQueue().quit();
+    }
+    void bridgeDidReportScriptError(runtime::Bridge&, const runtime::ScriptError& error) override {
+        std::lock_guard lock(logMutex_);
+        errors_.push_back(error);
+    }
+
+    dispatch::ThreadHost host_;
+    std::unique_ptr<runtime::Bridge> bridge_;
+    std::filesystem::path folder_;
+    std::filesystem::path bundlePath_;
+
+private:
+    static std::atomic<int>& counter() {
+        static std::atomic<int> value{0};
+        return value;
+    }
+
+    std::mutex logMutex_;
+    std::vector<LogLine> log_;
+    std::vector<runtime::ScriptError> errors_;
+    std::atomic<bool> idle_{false};
+    runtime::ScopedLogSink sink_{[this](runtime::LogSource source, runtime::LogLevel level, std::string_view text) {
+        std::lock_guard lock(logMutex_);
+        log_.push_back({source, level, std::string(text)});
+    }};
+};
+
+}  // namespace tarn_test
