@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "liveactivity/model/app_group.hpp"
 #include "liveactivity/model/hex_color.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/url.hpp"
@@ -19,7 +20,7 @@ std::optional<ui::ImageFile> coverImage(const std::string& coverName) {
         return std::nullopt;
     }
     const auto container = foundation::FileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(
-        TARN_APP_GROUP);
+        appGroupIdentifier());
     if (!container) {
         return std::nullopt;
     }

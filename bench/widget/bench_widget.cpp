@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "liveactivity/model/activity_state_json.hpp"
+#include "liveactivity/model/app_group.hpp"
 #include "liveactivity/model/countdown_timer_widget_attributes.hpp"
 #include "liveactivity/model/time_helpers.hpp"
 #include "lock_card.hpp"
@@ -68,7 +69,7 @@ public:
             foundation::setDeviceHome(current_);
             const auto container =
                 foundation::FileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(
-                    TARN_APP_GROUP);
+                    appGroupIdentifier());
             const std::string cover = "cover-" + name + ".jpg";
             if (!container ||
                 (width > 0 && !ui::bench::writeCoverJPEG(fs::path(container->path()) / cover, width, height))) {

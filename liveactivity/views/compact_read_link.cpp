@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "liveactivity/model/hex_color.hpp"
-#include "liveactivity/views/availability.hpp"
+#include "liveactivity/views/system_version.hpp"
 #include "platform/foundation/url.hpp"
 
 namespace tarn {
@@ -14,7 +14,7 @@ namespace {
 std::optional<ui::AnyView> compactReadLink(const TranslationKeys& translation,
                                            const std::optional<ButtonEntry>& continueButton, double labelFontSize) {
     using namespace ui;
-    if (!isAtLeastIOS16_2()) {
+    if (!isIOS16_2OrLater()) {
         return std::nullopt;
     }
     std::optional<foundation::URL> destination;

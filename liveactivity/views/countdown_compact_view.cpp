@@ -4,7 +4,7 @@
 
 #include "liveactivity/model/hex_color.hpp"
 #include "liveactivity/model/time_helpers.hpp"
-#include "liveactivity/views/availability.hpp"
+#include "liveactivity/views/system_version.hpp"
 
 namespace tarn {
 
@@ -13,7 +13,7 @@ CountdownCompactView::CountdownCompactView(std::int64_t end)
 
 std::optional<ui::AnyView> CountdownCompactView::body() const {
     using namespace ui;
-    if (!isAtLeastIOS16_2()) {
+    if (!isIOS16_2OrLater()) {
         return std::nullopt;
     }
     const foundation::Date start = foundation::Date::now();
