@@ -1,0 +1,256 @@
+// Runs the real tarn-widget on temporary device homes.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "liveactivity/model/activity_state_json.hpp"
+#include "liveactivity/model/countdown_timer_widget_attributes.hpp"
+#include "liveactivity/model/time_helpers.hpp"
+#include "platform/activitykit/activity.hpp"
+#include "platform/foundation/device_home.hpp"
+#include "platform/foundation/device_profile.hpp"
+#include "tests/support/temp_dir.hpp"
+
+extern char** environ;
+
+namespace tarn::widget {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::vector<std::string> lines;  // standard output, one entry a line
+    std::string err;
+};
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs tarn-widget with `args` under a two-minute limit (`timeout` ends it and answers 124).
+ProgramRun runProgram(const std::vector<std::string>& args, const fs::path& scratch) {
+    std::vector<std::string> words = {"/usr/bin/timeout", "120", TARN_WIDGET_PROGRAM};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const fs::path outFile = scratch / "stdout.txt";
+    const fs::path errFile = scratch / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = -1;
+    ProgramRun run;
+    if (::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+            run.exitCode = WEXITSTATUS(status);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::istringstream out(readFile(outFile));
+    for (std::string line; std::getline(out, line);) {
+        run.lines.push_back(line);
+    }
+    run.err = readFile(errFile);
+    return run;
+}
+
+struct PNGSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// The size in a PNG's header; nothing unless the file starts with the PNG signature and a header chunk.
+std::optional<PNGSize> pngSize(const fs::path& file) {
+    const std::string bytes = readFile(file);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0) {
+        return std::nullopt;
+    }
+    const auto word = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        }
+        return value;
+    };
+    return PNGSize{word(16), word(20)};
+}
+
+// What a picture of each presentation may measure, in pixels at scale 3.
+void expectPlausiblePicture(const fs::path& file, std::string_view presentation) {
+    SCOPED_TRACE(file.string());
+    const auto size = pngSize(file);
+    ASSERT_TRUE(size) << "not a PNG";
+    if (presentation == "lock-screen" || presentation == "expanded") {
+        EXPECT_EQ(size->width, presentation == "lock-screen" ? 1080u : 1110u);
+        EXPECT_GE(size->height, 108u);
+        EXPECT_LE(size->height, 480u);
+    } else {
+        EXPECT_EQ(size->height, 108u);
+        EXPECT_GE(size->width, 108u);
+        EXPECT_LE(size->width, 360u);
+    }
+}
+
+const std::array<std::string_view, 4> kPresentationNames = {"lock-screen", "expanded", "compact-leading",
+                                                            "compact-trailing"};
+
+class WidgetProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(home());
+        foundation::setDeviceHome(home());
+    }
+
+    fs::path home() const { return scratch_.path() / "home"; }
+    fs::path out() const { return scratch_.path() / "pictures"; }
+
+    ProgramRun run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--home", home().string(), "--out", out().string()});
+        return runProgram(args, scratch_.path());
+    }
+
+    static std::string request(const std::string& data) {
+        using Activity = activitykit::Activity<CountdownTimerWidgetAttributes>;
+        return Activity::request(CountdownTimerWidgetAttributes{},
+                                 {CountdownTimerWidgetAttributes::ContentState(data), std::nullopt, 0})
+            .id();
+    }
+
+    static std::string document(ActivityType type, std::int64_t nextReleaseTs) {
+        return encodeActivityState(ActivityState(
+            type, SeriesEntry{"The Glass Orchard", "missing-cover.jpg", nextReleaseTs, 3, "s-1"},
+            ButtonEntry{std::nullopt, "Continue", "tarn://continue"}, ButtonEntry{std::nullopt, "Read", "tarn://read"},
+            ButtonEntry{std::nullopt, "Another", "tarn://another"}, TranslationKeys{}, RewardsTranslationKeys{}));
+    }
+
+    tarn::testing::TempDir scratch_;
+    foundation::ScopedDeviceProfile profile_{foundation::DeviceProfile{}};
+};
+
+TEST_F(WidgetProgram, DrawsEveryPresentationOfEveryRunningActivity) {
+    const std::int64_t now = unixMilliseconds(foundation::Date::now());
+    const std::int64_t hour = 3'600'000;
+    const std::vector<std::string> ids = {
+        request(document(ActivityType::countdown, now + hour)),  // locked
+        request(document(ActivityType::countdown, now - hour)),  // unlocked
+        request(document(ActivityType::rewards, now + hour)),    // rewards running
+        request(document(ActivityType::rewards, now - hour)),    // time over
+        request("{\"type\": \"countdown\""),                     // does not decode: the default state
+    };
+
+    const ProgramRun result = run({});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(result.lines.size(), ids.size() * kPresentationNames.size());
+    std::size_t line = 0;
+    for (const auto& id : ids) {
+        for (const auto presentation : kPresentationNames) {
+            const fs::path expected = out() / (id + "-" + std::string(presentation) + ".png");
+            EXPECT_EQ(result.lines[line++], expected.string());
+            expectPlausiblePicture(expected, presentation);
+        }
+    }
+    // The countdowns still running show the 61-point compact countdown; the others a read link.
+    const auto trailingWidth = [&](const std::string& id) {
+        return pngSize(out() / (id + "-compact-trailing.png")).value_or(PNGSize{}).width;
+    };
+    EXPECT_EQ(trailingWidth(ids[0]), 61u * 3);
+    EXPECT_EQ(trailingWidth(ids[2]), 61u * 3);
+    EXPECT_NE(trailingWidth(ids[1]), 61u * 3);
+    EXPECT_LT(trailingWidth(ids[3]), trailingWidth(ids[1])) << "the rewards link is the smaller";
+    EXPECT_NE(result.err.find("Failed to decode ActivityState"), std::string::npos);
+}
+
+TEST_F(WidgetProgram, EmptyStoreDrawsNothing) {
+    const ProgramRun result = run({});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.lines.empty());
+}
+
+TEST_F(WidgetProgram, DocumentThatDoesNotDecodeIsDrawnFromTheDefaultState) {
+    const fs::path file = scratch_.path() / "broken.json";
+    std::ofstream(file) << "\xff\xfe not json at all {";
+    request(document(ActivityType::countdown, 0));  // the store is not read
+
+    const ProgramRun result = run({"--document", file.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(result.lines.size(), kPresentationNames.size());
+    for (std::size_t i = 0; i < kPresentationNames.size(); ++i) {
+        const fs::path expected = out() / ("broken-" + std::string(kPresentationNames[i]) + ".png");
+        EXPECT_EQ(result.lines[i], expected.string());
+        expectPlausiblePicture(expected, kPresentationNames[i]);
+    }
+    EXPECT_NE(result.err.find("Failed to decode ActivityState"), std::string::npos);
+}
+
+struct StartFailure {
+    const char* name;
+    std::vector<std::string> args;  // after --home and --out; "@" stands for the scratch folder
+    const char* deviceJSON;         // written when not null
+    const char* message;            // part of the error
+};
+
+class WidgetProgramStart : public WidgetProgram, public ::testing::WithParamInterface<StartFailure> {};
+
+TEST_P(WidgetProgramStart, FailsWithAClearErrorAndDrawsNothing) {
+    const StartFailure& c = GetParam();
+    if (c.deviceJSON != nullptr) {
+        std::ofstream(home() / "device.json") << c.deviceJSON;
+    }
+    std::vector<std::string> args;
+    for (const auto& arg : c.args) {
+        args.push_back(arg == "@" ? scratch_.path().string() : arg);
+    }
+    const ProgramRun result = run(args);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.lines.empty());
+    EXPECT_EQ(result.err.rfind("tarn-widget: ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    if (c.deviceJSON != nullptr) {
+        EXPECT_EQ(readFile(home() / "device.json"), c.deviceJSON) << "left as it was";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, WidgetProgramStart,
+    ::testing::Values(StartFailure{"MissingDocument", {"--document", "/nonexistent/doc.json"}, nullptr,
+                                   "/nonexistent/doc.json"},
+                      StartFailure{"DocumentIsAFolder", {"--document", "@"}, nullptr, "not a file"},
+                      StartFailure{"InvalidDeviceProfile", {}, "{\"systemVersion\": 16}", "systemVersion"},
+                      StartFailure{"MissingMainBundle", {"--main-bundle", "/nonexistent/bundle"}, nullptr,
+                                   "/nonexistent/bundle"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(WidgetProgram, PictureFolderThatIsAFileIsAnError) {
+    fs::create_directories(out().parent_path());
+    std::ofstream(out()) << "a file";
+    const ProgramRun result = run({});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("cannot make the picture folder"), std::string::npos) << result.err;
+}
+
+TEST_F(WidgetProgram, OutIsRequired) {
+    const ProgramRun result = runProgram({"--home", home().string()}, scratch_.path());
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.err.find("--out"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace tarn::widget

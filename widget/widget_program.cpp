@@ -1,0 +1,108 @@
+#include "widget/widget_program.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "liveactivity/model/activity_state_json.hpp"
+#include "liveactivity/model/countdown_timer_widget_attributes.hpp"
+#include "liveactivity/views/log_categories.hpp"
+#include "platform/activitykit/activity.hpp"
+#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/device_home.hpp"
+#include "platform/foundation/device_profile.hpp"
+#include "widget/render_activity.hpp"
+
+namespace tarn::widget {
+namespace {
+
+struct Document {
+    std::string id;
+    std::string json;
+};
+
+foundation::Result<Document> readDocument(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        return foundation::Error{"cannot read the document " + file.string() + ": not a file"};
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return foundation::Error{"cannot read the document " + file.string()};
+    }
+    // The file's name without its extension stands for the activity's id.
+    return Document{file.stem().string(), std::move(json)};
+}
+
+std::vector<Document> runningActivities() {
+    std::vector<Document> documents;
+    for (const auto& activity : activitykit::Activity<CountdownTimerWidgetAttributes>::activities()) {
+        documents.push_back({activity.id(), activity.contentState().data});
+    }
+    return documents;
+}
+
+foundation::Status start(const WidgetOptions& options) {
+    auto home = foundation::resolveDeviceHome(options.home);
+    if (!home) {
+        return home.error();
+    }
+    foundation::setDeviceHome(std::move(home).value());
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.mainBundle, ec)) {
+        return foundation::Error{"the main bundle " + options.mainBundle.string() + " is not a folder"};
+    }
+    foundation::Bundle::main().setResourcePath(options.mainBundle);
+    if (auto loaded = foundation::loadDeviceProfile(); !loaded) {
+        return loaded.error();
+    }
+    std::filesystem::create_directories(options.out, ec);
+    if (ec || !std::filesystem::is_directory(options.out, ec)) {
+        return foundation::Error{"cannot make the picture folder " + options.out.string()};
+    }
+    return foundation::Done{};
+}
+
+}  // namespace
+
+int runWidget(const WidgetOptions& options, std::ostream& out, std::ostream& err) {
+    if (auto started = start(options); !started) {
+        err << "tarn-widget: " << started.error().message << '\n';
+        return 1;
+    }
+    std::vector<Document> documents;
+    if (options.document) {
+        auto document = readDocument(*options.document);
+        if (!document) {
+            err << "tarn-widget: " << document.error().message << '\n';
+            return 1;
+        }
+        documents.push_back(std::move(document).value());
+    } else {
+        documents = runningActivities();
+    }
+
+    int status = 0;
+    const foundation::Date now = foundation::Date::now();
+    for (const Document& document : documents) {
+        // A text that does not decode is logged and drawn from the default state, as on the phone.
+        const ActivityState state = decodeActivityState(document.json);
+        logWidget(document.id + " shown as " + std::string(name(situationOf(state, now))));
+        const auto pictures = renderActivity(document.id, state, options.out, now);
+        if (!pictures) {
+            err << "tarn-widget: activity " << document.id << ": " << pictures.error().message << '\n';
+            status = 1;
+            continue;
+        }
+        for (const auto& path : pictures.value()) {
+            out << path.string() << '\n';
+        }
+    }
+    return status;
+}
+
+}  // namespace tarn::widget
