@@ -26,6 +26,7 @@ constexpr const char* usage =
     "  push FILE.json\n"
     "  become-active\n"
     "  capture on|off\n"
+    "  screenshot\n"
     "  brightness X\n";
 
 int usageError(const std::string& why) {
@@ -98,8 +99,8 @@ int runSendCommand(int argc, char** argv) {
         text << in.rdbuf();
         if (!in) return failure("cannot read " + args[0]);
         message.fields.emplace_back("payload", text.str());
-    } else if (message.event == "become-active") {
-        if (!exactly(0)) return usageError("become-active takes no argument");
+    } else if (message.event == "become-active" || message.event == "screenshot") {
+        if (!exactly(0)) return usageError(message.event + " takes no argument");
     } else {
         return usageError("unknown event " + message.event);
     }

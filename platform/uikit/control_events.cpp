@@ -14,6 +14,8 @@
 #include "platform/foundation/url.hpp"
 #include "platform/uikit/application_delegate.hpp"
 #include "platform/uikit/screen.hpp"
+#include "platform/uikit/window.hpp"
+#include "platform/uikit/window_server.hpp"
 
 namespace uikit {
 namespace {
@@ -150,6 +152,14 @@ const std::map<std::string, Rule, std::less<>>& rules() {
           [](UIApplicationDelegate& delegate, UIApplication& app, const Fields&) {
               delegate.applicationDidBecomeActive(app);
               return ControlAnswer::ok("applicationDidBecomeActive: delivered");
+          }}},
+        {"screenshot",
+         {{},
+          {},
+          [](UIApplicationDelegate&, UIApplication&, const Fields&) {
+              const auto window = UIWindow::keyWindow();
+              if (!window) return ControlAnswer::error("screenshot: no key window");
+              return ControlAnswer::ok(WindowServer::captureReport(*window));
           }}},
         {"capture",
          {{"state"},

@@ -10,6 +10,7 @@
 //   register-token-error message             → didFailToRegisterForRemoteNotificationsWithError:
 //   push                 payload (a JSON object, as text) → didReceiveRemoteNotification:fetchCompletionHandler:
 //   become-active                             → applicationDidBecomeActive:
+//   screenshot                                → what the key window shows on screen and in a screenshot
 //   capture              state ("on" | "off") → the main screen's captured flag
 //   brightness           value (a finite number) → the main screen's brightness
 //
