@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "liveactivity/views/dynamic_island_expanded_views.hpp"
+#include "liveactivity/views/lock_screen_views.hpp"
 #include "platform/foundation/bundle.hpp"
+#include "platform/foundation/date.hpp"
 #include "platform/foundation/device_profile.hpp"
 
 namespace tarn::widget {
@@ -78,6 +82,53 @@ TEST(CompactReadLinks, RewardsLabelIsTheSmallerOne) {
                   .find("Font(system 13 semibold"),
               std::string::npos);
 }
+
+}  // namespace
+}  // namespace tarn::widget
+
+namespace tarn::widget {
+namespace {
+
+struct FullPresentationCase {
+    const char* name;
+    ActivityType type;
+    std::int64_t nextReleaseTs;
+    std::function<ui::View(const ActivityState&)> lockScreen;
+    std::function<ui::View(const ActivityState&)> expanded;
+};
+
+class FullPresentations : public ::testing::TestWithParam<FullPresentationCase> {
+protected:
+    void SetUp() override { foundation::Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources"); }
+    foundation::ScopedDeviceProfile profile_{foundation::DeviceProfile{}};
+    foundation::ScopedClockOverride clock_{[] { return kNow; }};
+};
+
+TEST_P(FullPresentations, ShowTheLockScreenAndExpandedViewOfTheSituation) {
+    const FullPresentationCase& c = GetParam();
+    const ActivityState state = activity(c.type, c.nextReleaseTs);
+    const ActivitySituation situation = situationOf(state, foundation::Date(kNow));
+    EXPECT_EQ(presentationView(state, situation, Presentation::lockScreen).outline(), c.lockScreen(state).outline());
+    EXPECT_EQ(presentationView(state, situation, Presentation::expanded).outline(), c.expanded(state).outline());
+}
+
+template <typename V>
+ui::View make(const ActivityState& state) {
+    return ui::View(V(state));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndTimes, FullPresentations,
+    ::testing::Values(
+        FullPresentationCase{"CountdownLocked", ActivityType::countdown, kNowMs + 60'000, make<LockScreenView>,
+                             make<DynamicIslandExpandedView>},
+        FullPresentationCase{"CountdownUnlocked", ActivityType::countdown, kNowMs - 60'000,
+                             make<LockScreenViewUnlocked>, make<DynamicIslandExpandedUnlocked>},
+        FullPresentationCase{"RewardsRunning", ActivityType::rewards, kNowMs + 60'000, make<LockScreenRewardsView>,
+                             make<RewardsDynamicIslandExpandedView>},
+        FullPresentationCase{"RewardsTimeOver", ActivityType::rewards, kNowMs - 60'000,
+                             make<LockScreenRewardsTimeIsOverView>, make<RewardsDynamicIslandExpandedTimeIsOverView>}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace tarn::widget
