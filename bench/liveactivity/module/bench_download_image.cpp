@@ -10,7 +10,7 @@
 #include "liveactivity/module/cover_image_cache.hpp"
 #include "platform/foundation/url_session.hpp"
 #include "tests/liveactivity/module/cover_cache_device.hpp"
-#include "tests/platform/foundation/serial_test_queue.hpp"
+#include "tests/support/serial_test_queue.hpp"
 
 namespace {
 

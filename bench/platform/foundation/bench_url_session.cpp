@@ -11,7 +11,7 @@
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/foundation/url_session.hpp"
-#include "tests/platform/foundation/serial_test_queue.hpp"
+#include "tests/support/serial_test_queue.hpp"
 #include "tests/platform/foundation/temporary_folder.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "tests/platform/foundation/file_bytes.hpp"
 #include "tests/platform/foundation/http_test_handlers.hpp"
 #include "tests/platform/foundation/loopback_http_server.hpp"
-#include "tests/platform/foundation/serial_test_queue.hpp"
+#include "tests/support/serial_test_queue.hpp"
 #include "tests/platform/foundation/temporary_folder.hpp"
 
 namespace foundation {

@@ -12,7 +12,7 @@
 #include "platform/uikit/control_socket_client.hpp"
 #include "platform/uikit/control_socket_server.hpp"
 #include "platform/uikit/unix_socket.hpp"
-#include "tests/platform/uikit/thread_task_runner.hpp"
+#include "tests/support/serial_test_queue.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace uikit {
@@ -67,7 +67,8 @@ protected:
     }
 
     tarn::testing::TempDir home_;
-    std::shared_ptr<tarn::testing::ThreadTaskRunner> runner_ = std::make_shared<tarn::testing::ThreadTaskRunner>();
+    std::shared_ptr<foundation::testing_support::SerialTestQueue> runner_ =
+        std::make_shared<foundation::testing_support::SerialTestQueue>();
     std::atomic<int> handled_{0};
     std::atomic<bool> onRunner_{true};
 };
