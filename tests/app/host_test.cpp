@@ -10,52 +10,14 @@
 #include <string>
 #include <signal.h>
 
+#include "tests/app/host_run.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
 
+using namespace tarn_test;
+
 using ::testing::HasSubstr;
-
-struct HostRun {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
-
-// Runs a shell command and collects its status and output.
-HostRun runCommand(const std::string& command) {
-    HostRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> buffer{};
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
-    int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
-}
-
-// Runs tarn-host with `arguments` and --exit-when-idle, for at most 30 seconds (coreutils' timeout).
-HostRun runHostProgram(const std::string& arguments) {
-    return runCommand("timeout 30 '" + std::string(TARN_HOST_PROGRAM) + "' " + arguments + " --exit-when-idle 2>&1");
-}
-
-class TarnHost : public ::testing::Test {
-protected:
-    TarnHost() {
-        folder_ = std::filesystem::temp_directory_path() / ("tarn-host-test-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_ / "bundle");
-    }
-    ~TarnHost() override { std::filesystem::remove_all(folder_); }
-
-    void writeBundle(const std::string& script) { std::ofstream(folder_ / "bundle" / "main.jsbundle") << script; }
-
-    HostRun runHost(const std::string& extra = "") {
-        return runHostProgram("--main-bundle '" + (folder_ / "bundle").string() + "' --home '" +
-                              (folder_ / "home").string() + "' " + extra);
-    }
-
-    std::filesystem::path folder_;
-};
 
 TEST_F(TarnHost, ExitsWithZeroOnceTheScriptHasNothingPending) {
     writeBundle(R"(
@@ -144,6 +106,8 @@ TEST(TarnHostDefaults, TheShippedBundleRunsCleanly) {
 }  // namespace
 
 namespace {
+
+using namespace tarn_test;
 
 // A running tarn-host (without --exit-when-idle) on a temporary home, driven by `tarn-host send`.
 class RunningHost : public ::testing::Test {

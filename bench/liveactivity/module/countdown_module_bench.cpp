@@ -2,23 +2,17 @@
 // commit included) and listAllActivities with 10, 100 and 1,000 running activities, each against the
 // runtime's bare round trip (a promise method that resolves at once) measured in the same run.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <mutex>
 
+#include "bench/platform/runtime/script_harness.hpp"
 #include "liveactivity/module/activity_operations.hpp"
 #include "liveactivity/module/countdown_timer_widget_registration.hpp"
 #include "platform/activitykit/activity_store.hpp"
-#include "platform/dispatch/thread_host.hpp"
 #include "platform/foundation/device_home.hpp"
-#include "platform/runtime/bridge.hpp"
 #include "platform/runtime/module_registry.hpp"
 
 namespace {
@@ -55,71 +49,21 @@ globalThis.updates = async (n) => {
 globalThis.lists = async (n) => { for (let i = 0; i < n; ++i) await M.listAllActivities(); };
 )JS";
 
-class Harness : public runtime::BridgeDelegate {
-public:
-    Harness() {
-        folder_ = std::filesystem::temp_directory_path() / ("tarn-bench-countdown-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        foundation::setDeviceHome(folder_);
+bench_support::ScriptHarness& harness() {
+    static bench_support::ScriptHarness instance("countdown", kBundle, [](const std::filesystem::path& folder) {
+        foundation::setDeviceHome(folder);
         activitykit::setMaximumOngoingActivities(100000);
         tarn::registerCountdownTimerWidgetModule();
-        std::ofstream(folder_ / "main.jsbundle") << kBundle;
-        bridge_ = std::make_unique<runtime::Bridge>(*this, uikit::LaunchOptions{}, host_);
-        waitForIdle();
-    }
-    ~Harness() override {
-        bridge_.reset();
-        host_.shutDown();
-        std::filesystem::remove_all(folder_);
-    }
-
-    // Runs `script` and waits until the script is idle again; answers the wall time in seconds.
-    double run(const std::string& script) {
-        {
-            std::lock_guard lock(mutex_);
-            idle_ = false;
-        }
-        auto start = std::chrono::steady_clock::now();
-        bridge_->evaluateScript(script, "bench.js");
-        waitForIdle();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-
-    // Makes exactly `count` activities run.
-    void runActivities(std::size_t count) {
-        run("stopAll()");
-        run("starts(" + std::to_string(count) + ")");
-        const auto running = tarn::CountdownActivity::activities().size();
-        if (running != count) std::fprintf(stderr, "expected %zu activities, have %zu\n", count, running);
-    }
-
-    std::filesystem::path sourceURLForBridge(runtime::Bridge&) override { return folder_ / "main.jsbundle"; }
-    void bridgeDidBecomeIdle(runtime::Bridge&) override {
-        std::lock_guard lock(mutex_);
-        idle_ = true;
-        changed_.notify_all();
-    }
-    void bridgeDidReportScriptError(runtime::Bridge&, const runtime::ScriptError& error) override {
-        std::fprintf(stderr, "bench script error: %s\n", error.describe().c_str());
-    }
-
-private:
-    void waitForIdle() {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(120), [&] { return idle_; });
-    }
-
-    dispatch::ThreadHost host_;
-    std::filesystem::path folder_;
-    std::unique_ptr<runtime::Bridge> bridge_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool idle_ = false;
-};
-
-Harness& harness() {
-    static Harness instance;
+    });
     return instance;
+}
+
+// Makes exactly `count` activities run.
+void runActivities(std::size_t count) {
+    harness().run("stopAll()");
+    harness().run("starts(" + std::to_string(count) + ")");
+    const auto running = tarn::CountdownActivity::activities().size();
+    if (running != count) std::fprintf(stderr, "expected %zu activities, have %zu\n", count, running);
 }
 
 std::map<std::string, double> microsPerCall;
@@ -141,7 +85,7 @@ void BM_BareRoundTrip(benchmark::State& state) {
 
 // 100 starts per batch; the activities are stopped again outside the timing.
 void BM_StartActivity(benchmark::State& state) {
-    harness().runActivities(0);
+    runActivities(0);
     double seconds = 0;
     for (auto _ : state) {
         double batch = harness().run("starts(100)");
@@ -155,7 +99,7 @@ void BM_StartActivity(benchmark::State& state) {
 }
 
 void BM_UpdateActivity(benchmark::State& state) {
-    harness().runActivities(1);
+    runActivities(1);
     double seconds = 0;
     for (auto _ : state) {
         double batch = harness().run("updates(100)");
@@ -167,7 +111,7 @@ void BM_UpdateActivity(benchmark::State& state) {
 
 void BM_ListAllActivities(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
-    harness().runActivities(count);
+    runActivities(count);
     const int calls = count >= 1000 ? 10 : 100;
     double seconds = 0;
     for (auto _ : state) {
@@ -181,9 +125,7 @@ void BM_ListAllActivities(benchmark::State& state) {
 BENCHMARK(BM_BareRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_StartActivity)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_UpdateActivity)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-// FIXME: with 100 or more running activities the listing case stalls on an idle machine (it completed
-// once under heavy load); until that is understood only 10 runs, so that ./tarn bench ends.
-BENCHMARK(BM_ListAllActivities)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ListAllActivities)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 

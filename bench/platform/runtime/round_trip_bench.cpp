@@ -6,15 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <mutex>
 
-#include "platform/dispatch/thread_host.hpp"
-#include "platform/runtime/bridge.hpp"
+#include "bench/platform/runtime/script_harness.hpp"
 #include "platform/runtime/module_registry.hpp"
 
 namespace {
@@ -66,59 +61,8 @@ globalThis.inFlight = (n) => {
 };
 )JS";
 
-class Harness : public runtime::BridgeDelegate {
-public:
-    Harness() {
-        folder_ = std::filesystem::temp_directory_path() / ("tarn-bench-runtime-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        std::ofstream(folder_ / "main.jsbundle") << kBundle;
-        bridge_ = std::make_unique<runtime::Bridge>(*this, uikit::LaunchOptions{}, host_);
-        waitForIdle();
-    }
-    ~Harness() override {
-        bridge_.reset();
-        host_.shutDown();
-        std::filesystem::remove_all(folder_);
-    }
-
-    // Runs `script` and waits until the script is idle again; answers the wall time in seconds.
-    double run(const std::string& script) {
-        {
-            std::lock_guard lock(mutex_);
-            idle_ = false;
-        }
-        auto start = std::chrono::steady_clock::now();
-        bridge_->evaluateScript(script, "bench.js");
-        waitForIdle();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-
-    std::filesystem::path sourceURLForBridge(runtime::Bridge&) override { return folder_ / "main.jsbundle"; }
-    void bridgeDidBecomeIdle(runtime::Bridge&) override {
-        std::lock_guard lock(mutex_);
-        idle_ = true;
-        changed_.notify_all();
-    }
-    void bridgeDidReportScriptError(runtime::Bridge&, const runtime::ScriptError& error) override {
-        std::fprintf(stderr, "bench script error: %s\n", error.describe().c_str());
-    }
-
-private:
-    void waitForIdle() {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(60), [&] { return idle_; });
-    }
-
-    dispatch::ThreadHost host_;
-    std::filesystem::path folder_;
-    std::unique_ptr<runtime::Bridge> bridge_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool idle_ = false;
-};
-
-Harness& harness() {
-    static Harness instance;
+bench_support::ScriptHarness& harness() {
+    static bench_support::ScriptHarness instance("runtime", kBundle);
     return instance;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "platform/runtime/detail/bridge_core.hpp"
 #include "platform/runtime/detail/js_text.hpp"
@@ -340,7 +341,7 @@ bool Engine::evaluate(const std::string& source, const std::string& sourceURL) {
     return true;
 }
 
-void Engine::callFunction(JSObjectRef function, JSObjectRef thisObject, const std::vector<JSValueRef>& arguments) {
+void Engine::callFunction(JSObjectRef function, JSObjectRef thisObject, std::span<const JSValueRef> arguments) {
     JSValueRef exception = nullptr;
     JSObjectCallAsFunction(context_, function, thisObject, arguments.size(), arguments.data(), &exception);
     if (exception) reportException(exception, ScriptError::Kind::Uncaught);
@@ -363,20 +364,24 @@ void Engine::settle(std::uint64_t callId, Settlement settlement) {
         if (settlement.nativeError) setProperty(context_, error, "nativeError", toJS(Value(*settlement.nativeError)));
         argument = error;
     }
-    callFunction(settlement.resolved ? promise.resolve : promise.reject, nullptr, {argument});
+    JSValueRef arguments[] = {argument};
+    callFunction(settlement.resolved ? promise.resolve : promise.reject, nullptr, arguments);
     JSValueUnprotect(context_, promise.resolve);
     JSValueUnprotect(context_, promise.reject);
 }
 
 void Engine::emit(const std::string& moduleName, const std::string& eventName, const Value& body) {
     if (!emitFunction_) return;
-    callFunction(emitFunction_, nullptr, {toJS(Value(moduleName)), toJS(Value(eventName)), toJS(body)});
+    // On the stack, where the collector sees each argument while the next is made.
+    JSValueRef arguments[] = {toJS(Value(moduleName)), toJS(Value(eventName)), toJS(body)};
+    callFunction(emitFunction_, nullptr, arguments);
 }
 
 void Engine::runApplication(const std::string& component, const ValueMap& initialProperties, int rootTag) {
     if (!runApplicationFunction_) return;
     Value parameters(ValueMap{{"initialProps", Value(initialProperties)}, {"rootTag", Value(rootTag)}});
-    callFunction(runApplicationFunction_, nullptr, {toJS(Value(component)), toJS(parameters)});
+    JSValueRef arguments[] = {toJS(Value(component)), toJS(parameters)};
+    callFunction(runApplicationFunction_, nullptr, arguments);
 }
 
 JSValueRef Engine::requireModule(const std::string& name) {
@@ -570,10 +575,12 @@ JSValueRef Engine::toJS(const Value& value) {
         return answer;
     }
     if (value.isList()) {
-        std::vector<JSValueRef> items;
-        items.reserve(value.asList().size());
-        for (const auto& item : value.asList()) items.push_back(toJS(item));
-        return JSObjectMakeArray(context_, items.size(), items.data(), nullptr);
+        // The collector scans the stack, not the heap: each item goes into the array as soon as it is
+        // made, since one kept in a vector meanwhile could be collected by the next item's allocation.
+        JSObjectRef array = JSObjectMakeArray(context_, 0, nullptr, nullptr);
+        unsigned index = 0;
+        for (const auto& item : value.asList()) JSObjectSetPropertyAtIndex(context_, array, index++, toJS(item), nullptr);
+        return array;
     }
     JSObjectRef object = JSObjectMake(context_, nullptr, nullptr);
     for (const auto& [key, item] : value.asMap()) setProperty(context_, object, key, toJS(item));

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,7 +67,7 @@ private:
 
     void installGlobals();
     void scheduleTimer(int id, std::chrono::milliseconds delay);
-    void callFunction(JSObjectRef function, JSObjectRef thisObject, const std::vector<JSValueRef>& arguments);
+    void callFunction(JSObjectRef function, JSObjectRef thisObject, std::span<const JSValueRef> arguments);
     JSObjectRef makeFunction(const char* name, JSObjectCallAsFunctionCallback callback);
 
     BridgeCore& core_;

@@ -40,6 +40,26 @@ INSTANTIATE_TEST_SUITE_P(
                                     "{\"a\":{\"list\":[]},\"z\":1} object"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// A list large enough that the engine collects garbage while native code builds it: every item
+// must still be whole when the script reads it.
+TEST_F(Bridge, ALargeListSurvivesACollectionWhileItIsBuilt) {
+    ASSERT_TRUE(start(R"(
+        const m = NativeModules.TestModule;
+        const items = Array.from({length: 20000}, (_, i) => ({id: 'item-' + i, tags: ['t' + i, {n: i}]}));
+        (async () => {
+            let whole = true;
+            for (let round = 0; round < 5; ++round) {
+                const v = await m.echo(items);
+                whole = whole && v.length === items.length &&
+                        v.every((o, i) => o.id === 'item-' + i && o.tags[0] === 't' + i && o.tags[1].n === i);
+            }
+            console.log(whole ? 'whole' : 'damaged');
+        })();
+    )"));
+    EXPECT_THAT(consoleLines(), ElementsAre("whole"));
+    EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(Bridge, NullOrUndefinedForATextArgumentArrivesAsAnAbsentText) {
     ASSERT_TRUE(start(R"(
         const m = NativeModules.TestModule;

@@ -1,0 +1,80 @@
+#pragma once
+// A bridge on a script bundle in a temporary folder, for benchmarks that time script work: `run`
+// evaluates more script and answers the wall time until the bridge is idle again. A script that does
+// not become idle within two minutes ends the program, so a stall is never read as a figure.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/dispatch/thread_host.hpp"
+#include "platform/runtime/bridge.hpp"
+
+namespace bench_support {
+
+class ScriptHarness : public runtime::BridgeDelegate {
+public:
+    // `beforeStart` runs with the fresh folder before the bridge loads `bundle` from it.
+    ScriptHarness(const std::string& name, const std::string& bundle,
+                  const std::function<void(const std::filesystem::path&)>& beforeStart = {}) {
+        folder_ = std::filesystem::temp_directory_path() / ("tarn-bench-" + name + "-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+        if (beforeStart) beforeStart(folder_);
+        std::ofstream(folder_ / "main.jsbundle") << bundle;
+        bridge_ = std::make_unique<runtime::Bridge>(*this, uikit::LaunchOptions{}, host_);
+        waitForIdle("the bundle");
+    }
+    ~ScriptHarness() override {
+        bridge_.reset();
+        host_.shutDown();
+        std::filesystem::remove_all(folder_);
+    }
+
+    double run(const std::string& script) {
+        {
+            std::lock_guard lock(mutex_);
+            idle_ = false;
+        }
+        auto start = std::chrono::steady_clock::now();
+        bridge_->evaluateScript(script, "bench.js");
+        waitForIdle(script);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    std::filesystem::path sourceURLForBridge(runtime::Bridge&) override { return folder_ / "main.jsbundle"; }
+    void bridgeDidBecomeIdle(runtime::Bridge&) override {
+        std::lock_guard lock(mutex_);
+        idle_ = true;
+        changed_.notify_all();
+    }
+    void bridgeDidReportScriptError(runtime::Bridge&, const runtime::ScriptError& error) override {
+        std::fprintf(stderr, "bench script error: %s\n", error.describe().c_str());
+    }
+
+private:
+    void waitForIdle(const std::string& what) {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait_for(lock, std::chrono::minutes(2), [&] { return idle_; })) {
+            std::fprintf(stderr, "bench: %s did not become idle within two minutes\n", what.c_str());
+            std::abort();
+        }
+    }
+
+    dispatch::ThreadHost host_;
+    std::filesystem::path folder_;
+    std::unique_ptr<runtime::Bridge> bridge_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool idle_ = false;
+};
+
+}  // namespace bench_support
