@@ -17,7 +17,7 @@ namespace tarn {
 // Early outcomes (not supported, not a URL, no container, a last path component that cannot name a
 // plain file in the container, already cached, a scheme other than http or https) are answered
 // before the call returns, on the caller's queue. Otherwise the download runs on the shared
-// `foundation::URLSession` (which must be installed, see shared_url_session.hpp) and is answered
+// `foundation::URLSession` (which must be installed: uikit::installSharedURLSession) and is answered
 // later from its callback queue. Every call answers exactly once.
 void downloadImage(std::string urlString, ResolveFunction resolve, RejectFunction reject);
 

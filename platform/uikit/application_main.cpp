@@ -1,16 +1,15 @@
 #include "platform/uikit/application_main.hpp"
 
-
 #include <cstdio>
 
 #include "platform/dispatch/thread_host.hpp"
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/device_profile.hpp"
-#include "platform/foundation/url_session.hpp"
 #include "platform/uikit/application_delegate.hpp"
 #include "platform/uikit/control_events.hpp"
 #include "platform/uikit/control_socket_server.hpp"
 #include "platform/uikit/screen.hpp"
+#include "platform/uikit/shared_url_session.hpp"
 
 namespace uikit {
 namespace {
@@ -19,6 +18,30 @@ int fail(const char* program, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", program, message.c_str());
     std::fflush(stderr);
     return 1;
+}
+
+// The application's life on started threads: the shared URL session, the delegate, the control
+// socket and the main loop. Everything it makes is gone when it returns, before the threads stop.
+int runApplication(const char* program, dispatch::ThreadHost& threads, const std::string& delegateClassName) {
+    const auto urlSession = installSharedURLSession(threads);
+    std::unique_ptr<UIApplicationDelegate> delegate = makeApplicationDelegate(delegateClassName);
+    if (!delegate) {
+        return fail(program, "no application delegate class named " + delegateClassName);
+    }
+    UIApplication& application = UIApplication::sharedApplication();
+    auto server = ControlSocketServer::listen(
+        foundation::deviceHome(), threads.mainQueueRef(),
+        [&delegate, &application](std::string_view request) { return deliverControlEvent(*delegate, application, request); });
+    if (!server) {
+        return fail(program, server.error().message);
+    }
+
+    delegate->didFinishLaunchingWithOptions(application, LaunchOptions{});
+    const int status = threads.mainQueue().run();
+
+    server.value()->stop();
+    delegate.reset();
+    return status;
 }
 
 }  // namespace
@@ -44,26 +67,7 @@ int UIApplicationMain(int argc, char** argv, const std::optional<std::string>& p
     threads.mainQueue().quitOnTerminationSignals();
     // Capture changes are posted on the main queue; downloads call back on the session's own queue.
     UIScreen::mainScreen().setNotificationRunner(threads.mainQueueRef());
-    foundation::URLSession::setSharedSession(
-        foundation::URLSession::sessionWithConfiguration({}, threads.urlSessionCallbackQueue()));
-    std::unique_ptr<UIApplicationDelegate> delegate = makeApplicationDelegate(delegateClassName);
-    if (!delegate) {
-        return fail(program, "no application delegate class named " + delegateClassName);
-    }
-    UIApplication& application = UIApplication::sharedApplication();
-    auto server = ControlSocketServer::listen(
-        foundation::deviceHome(), threads.mainQueueRef(),
-        [&delegate, &application](std::string_view request) { return deliverControlEvent(*delegate, application, request); });
-    if (!server) {
-        return fail(program, server.error().message);
-    }
-
-    delegate->didFinishLaunchingWithOptions(application, LaunchOptions{});
-    const int status = threads.mainQueue().run();
-
-    server.value()->stop();
-    delegate.reset();
-    foundation::URLSession::setSharedSession(nullptr);
+    const int status = runApplication(program, threads, delegateClassName);
     threads.shutDown();
     return status;
 }

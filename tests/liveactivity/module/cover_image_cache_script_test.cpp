@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 
 
-#include "liveactivity/module/shared_url_session.hpp"
+#include "platform/uikit/shared_url_session.hpp"
 #include "tests/liveactivity/module/cover_cache_device.hpp"
 #include "tests/platform/foundation/file_bytes.hpp"
 #include "tests/platform/foundation/http_test_handlers.hpp"
@@ -26,7 +26,7 @@ protected:
 
     CoverCacheDevice device_;
     foundation::testing_support::LoopbackHTTPServer server_;
-    tarn::SharedURLSessionInstallation urlSession_ = tarn::installSharedURLSession(host_);
+    uikit::SharedURLSessionInstallation urlSession_ = uikit::installSharedURLSession(host_);
 };
 
 TEST_F(CoverCacheFromScript, CachesACoverAndGetsItsPathAndNameBack) {

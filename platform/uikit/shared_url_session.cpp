@@ -1,6 +1,6 @@
-#include "liveactivity/module/shared_url_session.hpp"
+#include "platform/uikit/shared_url_session.hpp"
 
-namespace tarn {
+namespace uikit {
 
 SharedURLSessionInstallation::SharedURLSessionInstallation(std::shared_ptr<foundation::URLSession> session)
     : session_(std::move(session)) {
@@ -17,4 +17,4 @@ SharedURLSessionInstallation installSharedURLSession(dispatch::ThreadHost& threa
         foundation::URLSession::sessionWithConfiguration(std::move(configuration), threads.urlSessionCallbackQueue()));
 }
 
-}  // namespace tarn
+}  // namespace uikit

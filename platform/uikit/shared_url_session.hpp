@@ -1,20 +1,20 @@
 #pragma once
-// Installs the process's shared URL session, the one `downloadImage` fetches covers with, for as long
-// as the returned guard lives. Its completions run on the thread host's URL session callback queue.
+// Installs the process's shared URL session (the one cover downloads use) for as long as the
+// returned guard lives. Its completions run on the thread host's URL session callback queue.
 //
-// At start-up, after the thread host and before the runtime:
+// At start-up, after the thread host and before the runtime (UIApplicationMain does this):
 //
 //   dispatch::ThreadHost threads;
-//   const auto urlSession = tarn::installSharedURLSession(threads);
+//   const auto urlSession = uikit::installSharedURLSession(threads);
 //
-// One guard at a time. It uninstalls the session when it goes: downloads still running end as cancelled and their
-// completions are still posted to the callback queue. Keep it declared after the thread host, so that
-// it goes first.
+// One guard at a time. It uninstalls the session when it goes: downloads still running end as
+// cancelled and their completions are still posted to the callback queue. Keep it declared after the
+// thread host, so that it goes first.
 
 #include "platform/dispatch/thread_host.hpp"
 #include "platform/foundation/url_session.hpp"
 
-namespace tarn {
+namespace uikit {
 
 class SharedURLSessionInstallation {
 public:
@@ -34,4 +34,4 @@ private:
 [[nodiscard]] SharedURLSessionInstallation installSharedURLSession(
     dispatch::ThreadHost& threads, foundation::URLSessionConfiguration configuration = {});
 
-}  // namespace tarn
+}  // namespace uikit
