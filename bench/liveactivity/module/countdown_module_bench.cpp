@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "bench/platform/runtime/bare_round_trip_module.hpp"
 #include "bench/platform/runtime/script_harness.hpp"
 #include "liveactivity/module/activity_operations.hpp"
 #include "liveactivity/module/countdown_timer_widget_registration.hpp"
@@ -17,19 +18,7 @@
 
 namespace {
 
-class BareModule : public runtime::BridgeModule {
-public:
-    static constexpr std::string_view runtimeClassName = "TRNBenchBare";
-    static std::string moduleName() { return ""; }
-    static std::vector<runtime::ExportedMethod> exportedMethods() {
-        static constexpr runtime::MethodRecord roundTrip{
-            "", "roundTrip:(TRNPromiseResolveBlock)resolve withRejecter:(TRNPromiseRejectBlock)reject", false};
-        return {runtime::exportMethod(roundTrip, &BareModule::roundTrip)};
-    }
-    void roundTrip(runtime::PromiseResolveBlock resolve, runtime::PromiseRejectBlock) { resolve(1.0); }
-};
-
-const runtime::RegisterModule<BareModule> registration;
+const runtime::RegisterModule<bench_support::BareRoundTripModule> registration;
 
 constexpr const char* kBundle = R"JS(
 const M = NativeModules.CountdownTimerWidgetModule;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 
+#include "bench/platform/runtime/bare_round_trip_module.hpp"
 #include "bench/platform/runtime/script_harness.hpp"
 #include "platform/runtime/module_registry.hpp"
 
@@ -19,17 +20,13 @@ public:
     static constexpr std::string_view runtimeClassName = "TRNBench";
     static std::string moduleName() { return ""; }
     static std::vector<runtime::ExportedMethod> exportedMethods() {
-        static constexpr runtime::MethodRecord roundTrip{
-            "", "roundTrip:(TRNPromiseResolveBlock)resolve withRejecter:(TRNPromiseRejectBlock)reject", false};
         static constexpr runtime::MethodRecord direct{"", "direct", true};
         static constexpr runtime::MethodRecord nowMicros{"", "nowMicros", true};
         static constexpr runtime::MethodRecord report{"", "report:(double)value", true};
-        return {runtime::exportMethod(roundTrip, &BenchModule::roundTrip),
-                runtime::exportMethod(direct, &BenchModule::direct),
+        return {runtime::exportMethod(direct, &BenchModule::direct),
                 runtime::exportMethod(nowMicros, &BenchModule::now),
                 runtime::exportMethod(report, &BenchModule::report)};
     }
-    void roundTrip(runtime::PromiseResolveBlock resolve, runtime::PromiseRejectBlock) { resolve(1.0); }
     double direct() { return 1.0; }
     double now() {
         return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -39,9 +36,11 @@ public:
 };
 
 const runtime::RegisterModule<BenchModule> registration;
+const runtime::RegisterModule<bench_support::BareRoundTripModule> bareRegistration;
 
 constexpr const char* kBundle = R"JS(
 const m = NativeModules.Bench;
+const bare = NativeModules.BenchBare;
 function median(values) { values.sort((a, b) => a - b); return values[values.length >> 1]; }
 globalThis.direct = (n) => { let s = 0; for (let i = 0; i < n; ++i) s += m.direct(); return s; };
 globalThis.directTimed = (n) => {
@@ -51,12 +50,12 @@ globalThis.directTimed = (n) => {
 };
 globalThis.awaited = async (n) => {
   const times = [];
-  for (let i = 0; i < n; ++i) { const t0 = m.nowMicros(); await m.roundTrip(); times.push(m.nowMicros() - t0); }
+  for (let i = 0; i < n; ++i) { const t0 = m.nowMicros(); await bare.roundTrip(); times.push(m.nowMicros() - t0); }
   m.report(median(times));
 };
 globalThis.inFlight = (n) => {
   const calls = new Array(n);
-  for (let i = 0; i < n; ++i) calls[i] = m.roundTrip();
+  for (let i = 0; i < n; ++i) calls[i] = bare.roundTrip();
   return Promise.all(calls);
 };
 )JS";
