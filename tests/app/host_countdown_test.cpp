@@ -33,7 +33,10 @@ protected:
         std::filesystem::create_directories(folder_ / "home");
         std::ofstream(folder_ / "home" / "device.json") << json;
     }
-    HostRun runScript(const std::string& steps) { return writeBundle(kHelpers + steps), runHost(); }
+    HostRun runScript(const std::string& steps) {
+        writeBundle(kHelpers + steps);
+        return runHost();
+    }
 
     // What another process sees in the home's store.
     std::vector<tarn::CountdownActivity> storedActivities() {
