@@ -57,58 +57,28 @@ void runActivities(std::size_t count) {
 
 std::map<std::string, double> microsPerCall;
 
-void record(benchmark::State& state, const std::string& name, double seconds, double calls) {
-    state.counters["us_per_call"] = benchmark::Counter(seconds * 1e6 / calls);
-    microsPerCall[name] = seconds * 1e6 / calls;
-}
-
 void BM_BareRoundTrip(benchmark::State& state) {
-    double seconds = 0;
-    for (auto _ : state) {
-        double batch = harness().run("bare(1000)");
-        state.SetIterationTime(batch);
-        seconds += batch;
-    }
-    record(state, "bare", seconds, static_cast<double>(state.iterations()) * 1000);
+    microsPerCall["bare"] = bench_support::timeBatches(state, harness(), "bare(1000)", 1000);
 }
 
 // 100 starts per batch; the activities are stopped again outside the timing.
 void BM_StartActivity(benchmark::State& state) {
     runActivities(0);
-    double seconds = 0;
-    for (auto _ : state) {
-        double batch = harness().run("starts(100)");
-        state.SetIterationTime(batch);
-        seconds += batch;
-        state.PauseTiming();
-        harness().run("stopAll()");
-        state.ResumeTiming();
-    }
-    record(state, "start", seconds, static_cast<double>(state.iterations()) * 100);
+    microsPerCall["start"] =
+        bench_support::timeBatches(state, harness(), "starts(100)", 100, [] { harness().run("stopAll()"); });
 }
 
 void BM_UpdateActivity(benchmark::State& state) {
     runActivities(1);
-    double seconds = 0;
-    for (auto _ : state) {
-        double batch = harness().run("updates(100)");
-        state.SetIterationTime(batch);
-        seconds += batch;
-    }
-    record(state, "update", seconds, static_cast<double>(state.iterations()) * 100);
+    microsPerCall["update"] = bench_support::timeBatches(state, harness(), "updates(100)", 100);
 }
 
 void BM_ListAllActivities(benchmark::State& state) {
     const auto count = static_cast<std::size_t>(state.range(0));
     runActivities(count);
     const int calls = count >= 1000 ? 10 : 100;
-    double seconds = 0;
-    for (auto _ : state) {
-        double batch = harness().run("lists(" + std::to_string(calls) + ")");
-        state.SetIterationTime(batch);
-        seconds += batch;
-    }
-    record(state, "list" + std::to_string(count), seconds, static_cast<double>(state.iterations()) * calls);
+    microsPerCall["list" + std::to_string(count)] =
+        bench_support::timeBatches(state, harness(), "lists(" + std::to_string(calls) + ")", calls);
 }
 
 BENCHMARK(BM_BareRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);

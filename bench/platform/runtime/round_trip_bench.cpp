@@ -70,16 +70,7 @@ std::map<std::string, double> microsPerCall;
 std::map<std::string, double> medianMicros;
 
 void runBatches(benchmark::State& state, const std::string& name, const std::string& script, int callsPerBatch) {
-    double seconds = 0;
-    for (auto _ : state) {
-        double batch = harness().run(script);
-        state.SetIterationTime(batch);
-        seconds += batch;
-    }
-    double calls = static_cast<double>(state.iterations()) * callsPerBatch;
-    state.counters["calls_per_s"] = benchmark::Counter(calls / seconds);
-    state.counters["us_per_call"] = benchmark::Counter(seconds * 1e6 / calls);
-    microsPerCall[name] = seconds * 1e6 / calls;
+    microsPerCall[name] = bench_support::timeBatches(state, harness(), script, callsPerBatch);
 }
 
 void BM_DirectSyncCallFloor(benchmark::State& state) {

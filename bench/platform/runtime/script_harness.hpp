@@ -3,6 +3,7 @@
 // evaluates more script and answers the wall time until the bridge is idle again. A script that does
 // not become idle within two minutes ends the program, so a stall is never read as a figure.
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -76,5 +77,27 @@ private:
     std::condition_variable changed_;
     bool idle_ = false;
 };
+
+// Times `script` (which makes `callsPerBatch` calls) once per iteration as the iteration's time, runs
+// `untimed` after each batch outside the timing, sets the calls_per_s and us_per_call counters and
+// answers the microseconds per call.
+inline double timeBatches(benchmark::State& state, ScriptHarness& harness, const std::string& script,
+                          int callsPerBatch, const std::function<void()>& untimed = {}) {
+    double seconds = 0;
+    for (auto _ : state) {
+        const double batch = harness.run(script);
+        state.SetIterationTime(batch);
+        seconds += batch;
+        if (untimed) {
+            state.PauseTiming();
+            untimed();
+            state.ResumeTiming();
+        }
+    }
+    const double calls = static_cast<double>(state.iterations()) * callsPerBatch;
+    state.counters["calls_per_s"] = benchmark::Counter(calls / seconds);
+    state.counters["us_per_call"] = benchmark::Counter(seconds * 1e6 / calls);
+    return seconds * 1e6 / calls;
+}
 
 }  // namespace bench_support
