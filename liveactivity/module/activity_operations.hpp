@@ -22,7 +22,8 @@ void getScreenBrightness(ResolveFunction resolve, RejectFunction reject);
 void startActivity(const std::string& data, ResolveFunction resolve, RejectFunction reject);
 
 // Replace the content of / end the activity `id` in a task on the cooperative pool; they return at
-// once and resolve from the pool. Neither rejects.
+// once and resolve from the pool. Neither rejects. A change the service could not make (a content
+// state over its limit, a store that could not take it) answers 500 with the service's description.
 void updateActivity(std::string id, std::string data, std::string useAlert, ResolveFunction resolve);
 void stopActivity(std::string id, ResolveFunction resolve);
 

@@ -36,13 +36,10 @@ dispatch::Async<void> updateTask(std::string id, std::string data, std::string u
     }
     const CountdownActivity::Content content{CountdownTimerWidgetAttributes::ContentState(std::move(data)), staleDate,
                                              0};
-    // The service's update is done when it returns (its awaitable is already complete).
-    if (useAlert == "yes") {
-        activity->update(content, updateAlert());
-    } else {
-        activity->update(content);
-    }
-    resolve(doneText(id));
+    // The service's update is done when it returns; one that could not be made changed nothing.
+    const foundation::Status updated =
+        useAlert == "yes" ? activity->update(content, updateAlert()) : activity->update(content);
+    resolve(updated ? doneText(id) : refusalText(StatusCode::failure, updated.error().message));
 }
 
 dispatch::Async<void> stopTask(std::string id, ResolveFunction resolve) {
@@ -51,8 +48,9 @@ dispatch::Async<void> stopTask(std::string id, ResolveFunction resolve) {
         resolve(notFoundText(id));
         co_return;
     }
-    activity->end(std::nullopt, activitykit::ActivityUIDismissalPolicy::immediate);
-    resolve(doneText(id));
+    const foundation::Status ended =
+        activity->end(std::nullopt, activitykit::ActivityUIDismissalPolicy::immediate);
+    resolve(ended ? doneText(id) : refusalText(StatusCode::failure, ended.error().message));
 }
 
 }  // namespace

@@ -17,13 +17,14 @@
 //   };
 //
 // Threads: every operation may be called from any thread. `update` and `end` do their work during
-// the call (one store transaction) and are done when they return: the awaitable they give back is
-// already complete, and a completion passed to them runs on the calling thread before the call
-// returns. A handle is a snapshot: `contentState` is what it held when it was read, or what was
-// last changed through it; `activities()` reads the store afresh.
+// the call (one store transaction) and are done when they return; a completion passed to them runs
+// on the calling thread before the call returns. Unlike the platform's, they tell whether the change
+// was made: callers rely on it having been made, so a change that could not be is an error (with
+// the platform's description: a content state over the limit, a store that could not take it) and
+// changes nothing. A handle is a snapshot: `contentState` is what it held when it was read, or what
+// was last changed through it; `activities()` reads the store afresh.
 
 #include <concepts>
-#include <coroutine>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,7 @@
 #include "platform/activitykit/activity_service.hpp"
 #include "platform/activitykit/activity_store.hpp"
 #include "platform/dispatch/once_function.hpp"
+#include "platform/foundation/result.hpp"
 
 namespace activitykit {
 
@@ -47,14 +49,6 @@ concept JSONCodable = requires(const T& value, std::string_view json) {
 template <typename T>
 concept ActivityAttributes = JSONCodable<T> && JSONCodable<typename T::ContentState> && requires {
     { T::activityTypeName } -> std::convertible_to<std::string_view>;
-};
-
-// The result of `update` and `end`: the work is done when the call returns, so awaiting it never
-// suspends. It lets a coroutine write `co_await activity.update(content);` as on the platform.
-struct CompletedActivityOperation {
-    constexpr bool await_ready() const noexcept { return true; }
-    constexpr void await_suspend(std::coroutine_handle<>) const noexcept {}
-    constexpr void await_resume() const noexcept {}
 };
 
 template <ActivityAttributes Attributes>
@@ -109,15 +103,20 @@ public:
         return state_;
     }
 
-    // Replaces the content. An ended activity ignores it.
-    CompletedActivityOperation update(const Content& content) { return change(content, std::nullopt); }
-    CompletedActivityOperation update(const Content& content, const AlertConfiguration& alertConfiguration) {
+    // Replaces the content. An ended activity ignores it (and that is no error).
+    foundation::Status update(const Content& content) { return change(content, std::nullopt); }
+    foundation::Status update(const Content& content, const AlertConfiguration& alertConfiguration) {
         return change(content, alertConfiguration);
     }
-    // Ends the activity, keeping its last content when `content` is absent.
-    CompletedActivityOperation end(const std::optional<Content>& content, ActivityUIDismissalPolicy dismissalPolicy) {
-        const auto outcome =
-            detail::endActivity(id_, content ? std::optional(toStored(*content)) : std::nullopt, dismissalPolicy);
+    // Ends the activity, keeping its last content when `content` is absent. Ending an activity that
+    // is gone already is no error.
+    foundation::Status end(const std::optional<Content>& content, ActivityUIDismissalPolicy dismissalPolicy) {
+        auto ended = detail::endActivity(id_, content ? std::optional(toStored(*content)) : std::nullopt,
+                                         dismissalPolicy);
+        if (!ended) {
+            return ended.error();
+        }
+        const ChangeOutcome outcome = ended.value();
         if (outcome == ChangeOutcome::applied) {
             if (content && state_ == ActivityState::active) {
                 content_ = *content;
@@ -128,23 +127,19 @@ public:
         } else if (outcome == ChangeOutcome::missing) {
             state_ = ActivityState::dismissed;
         }
-        return {};
+        return foundation::Done{};
     }
 
-    // The same with a completion, which runs on the calling thread before the call returns.
-    void update(const Content& content, dispatch::OnceFunction<void()> completion) {
-        update(content);
-        std::move(completion)();
-    }
-    void update(const Content& content, const AlertConfiguration& alertConfiguration,
-                dispatch::OnceFunction<void()> completion) {
-        update(content, alertConfiguration);
-        std::move(completion)();
+    // The same with a completion, which runs on the calling thread before the call returns and is
+    // given what the call would return.
+    using Completion = dispatch::OnceFunction<void(foundation::Status)>;
+    void update(const Content& content, Completion completion) { std::move(completion)(update(content)); }
+    void update(const Content& content, const AlertConfiguration& alertConfiguration, Completion completion) {
+        std::move(completion)(update(content, alertConfiguration));
     }
     void end(const std::optional<Content>& content, ActivityUIDismissalPolicy dismissalPolicy,
-             dispatch::OnceFunction<void()> completion) {
-        end(content, dismissalPolicy);
-        std::move(completion)();
+             Completion completion) {
+        std::move(completion)(end(content, dismissalPolicy));
     }
 
 private:
@@ -168,8 +163,12 @@ private:
         return staleDate ? std::optional(foundation::Date(*staleDate)) : std::nullopt;
     }
 
-    CompletedActivityOperation change(const Content& content, const std::optional<AlertConfiguration>& alert) {
-        const auto outcome = detail::updateActivity(id_, toStored(content), alert);
+    foundation::Status change(const Content& content, const std::optional<AlertConfiguration>& alert) {
+        auto changed = detail::updateActivity(id_, toStored(content), alert);
+        if (!changed) {
+            return changed.error();
+        }
+        const ChangeOutcome outcome = changed.value();
         if (outcome == ChangeOutcome::applied) {
             content_ = content;
             alert_ = alert;
@@ -178,7 +177,7 @@ private:
         } else if (outcome == ChangeOutcome::missing) {
             state_ = ActivityState::dismissed;
         }
-        return {};
+        return foundation::Done{};
     }
 
     std::string id_;

@@ -6,6 +6,24 @@
 #include "platform/activitykit/activity_log.hpp"
 
 namespace activitykit::detail {
+namespace {
+
+// A change the store refused or could not make, in the words a refused request has.
+foundation::Result<ChangeOutcome> described(foundation::Result<ChangeOutcome> outcome) {
+    using Reason = ActivityAuthorizationError::Reason;
+    if (!outcome) {
+        return foundation::Error{
+            ActivityAuthorizationError(Reason::persistenceFailure, outcome.error().message)
+                .localizedDescription()};
+    }
+    if (outcome.value() == ChangeOutcome::tooLarge) {
+        return foundation::Error{
+            ActivityAuthorizationError(Reason::attributesTooLarge).localizedDescription()};
+    }
+    return outcome;
+}
+
+}  // namespace
 
 StoredActivity requestActivity(std::string_view activityType, const std::string& attributesJSON,
                                const StoredContent& content) {
@@ -31,26 +49,17 @@ std::vector<StoredActivity> listActivities(std::string_view activityType) {
     return std::move(activities).value();
 }
 
-std::optional<ChangeOutcome> updateActivity(std::string_view id, const StoredContent& content,
-                             const std::optional<AlertConfiguration>& alert) {
+foundation::Result<ChangeOutcome> updateActivity(std::string_view id, const StoredContent& content,
+                                                 const std::optional<AlertConfiguration>& alert) {
     auto store = ActivityStore::shared();
-    auto outcome = store ? store.value()->update(id, content, alert) : store.error();
-    if (!outcome) {
-        logActivityMessage("update of activity " + std::string(id) + " not stored: " + outcome.error().message);
-        return std::nullopt;
-    }
-    return outcome.value();
+    return described(store ? store.value()->update(id, content, alert) : store.error());
 }
 
-std::optional<ChangeOutcome> endActivity(std::string_view id, const std::optional<StoredContent>& content,
-                          ActivityUIDismissalPolicy policy) {
+foundation::Result<ChangeOutcome> endActivity(std::string_view id,
+                                              const std::optional<StoredContent>& content,
+                                              ActivityUIDismissalPolicy policy) {
     auto store = ActivityStore::shared();
-    auto outcome = store ? store.value()->end(id, content, policy) : store.error();
-    if (!outcome) {
-        logActivityMessage("end of activity " + std::string(id) + " not stored: " + outcome.error().message);
-        return std::nullopt;
-    }
-    return outcome.value();
+    return described(store ? store.value()->end(id, content, policy) : store.error());
 }
 
 void logUndecodableActivity(std::string_view id, std::string_view activityType, std::string_view what) {

@@ -1,8 +1,9 @@
 #pragma once
 // The operations of Activity<Attributes> in text form, on the process's shared store, with the
-// platform's failure behaviour: a request throws, a list that cannot be read is empty, an update or
-// end that cannot be stored is logged and answers nothing (the platform's calls report no failure). Kept out of the
-// template so that it stays a thin encode-and-decode layer.
+// platform's failure behaviour: a request throws, a list that cannot be read is empty. An update or
+// end that cannot be made (a content state over the limit, a store that cannot take it) is an error
+// whose message is the platform's description, so that the caller can pass it on; nothing changed.
+// Kept out of the template so that it stays a thin encode-and-decode layer.
 
 #include <optional>
 #include <string>
@@ -10,16 +11,19 @@
 #include <vector>
 
 #include "platform/activitykit/activity_store.hpp"
+#include "platform/foundation/result.hpp"
 
 namespace activitykit::detail {
 
 StoredActivity requestActivity(std::string_view activityType, const std::string& attributesJSON,
                                const StoredContent& content);
 std::vector<StoredActivity> listActivities(std::string_view activityType);
-std::optional<ChangeOutcome> updateActivity(std::string_view id, const StoredContent& content,
-                             const std::optional<AlertConfiguration>& alert);
-std::optional<ChangeOutcome> endActivity(std::string_view id, const std::optional<StoredContent>& content,
-                          ActivityUIDismissalPolicy policy);
+// Never ChangeOutcome::tooLarge: that is an error here.
+foundation::Result<ChangeOutcome> updateActivity(std::string_view id, const StoredContent& content,
+                                                 const std::optional<AlertConfiguration>& alert);
+foundation::Result<ChangeOutcome> endActivity(std::string_view id,
+                                              const std::optional<StoredContent>& content,
+                                              ActivityUIDismissalPolicy policy);
 void logUndecodableActivity(std::string_view id, std::string_view activityType, std::string_view what);
 
 }  // namespace activitykit::detail

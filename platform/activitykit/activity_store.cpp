@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -24,10 +25,12 @@ using foundation::Status;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 std::atomic<std::size_t> maximumOngoing{kMaximumOngoingActivities};
 
 // Long enough for any real writer to finish; a lock held longer than this means something is stuck.
-constexpr int kBusyTimeoutMs = 10'000;
+std::atomic<std::chrono::milliseconds::rep> busyTimeoutMs{kDefaultBusyTimeout.count()};
 // The platform keeps an ended activity on screen for up to four hours.
 constexpr double kLongestDismissalDelaySeconds = 4 * 60 * 60;
 constexpr int kSchemaVersion = 1;
@@ -54,6 +57,16 @@ CREATE INDEX IF NOT EXISTS activities_by_type ON activities (activity_type, seq)
 
 double now() {
     return foundation::Date::now().timeIntervalSince1970();
+}
+
+// What is left until `deadline`, for SQLite's busy handler; at least 1 ms, since 0 would switch it off.
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left, 1, INT_MAX));
+}
+
+bool exceedsContentLimit(const StoredContent& content) {
+    return content.stateJSON.size() > kMaximumContentStateBytes;
 }
 
 // One prepared statement; values are bound by position, never spliced into the SQL.
@@ -119,13 +132,49 @@ std::size_t maximumOngoingActivities() {
     return maximumOngoing.load();
 }
 
+void setBusyTimeout(std::chrono::milliseconds timeout) {
+    busyTimeoutMs.store(timeout.count());
+}
+
+std::chrono::milliseconds busyTimeout() {
+    return std::chrono::milliseconds(busyTimeoutMs.load());
+}
+
 class ActivityStore::Impl {
 public:
-    Impl(std::filesystem::path file, sqlite3* db) : file_(std::move(file)), db_(db) {}
-    ~Impl() { sqlite3_close(db_); }
+    explicit Impl(std::filesystem::path file) : file_(std::move(file)) {}
+    ~Impl() {
+        sqlite3_close(reader_);
+        sqlite3_close(db_);
+    }
 
-    Error failure(std::string_view what) const {
-        return Error{file_.filename().string() + ": " + std::string(what) + ": " + sqlite3_errmsg(db_)};
+    Error failure(std::string_view what) const { return failureOf(db_, what); }
+    Error failureOf(sqlite3* connection, std::string_view what) const {
+        return Error{file_.filename().string() + ": " + std::string(what) + ": " +
+                     sqlite3_errmsg(connection)};
+    }
+
+    // Opens one connection to the file; `flags` add to read-write without SQLite's own mutex.
+    Status connect(sqlite3** connection, int flags) {
+        const int opened = sqlite3_open_v2(file_.c_str(), connection,
+                                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | flags, nullptr);
+        if (opened != SQLITE_OK) {
+            return failureOf(*connection, "cannot open");
+        }
+        sqlite3_busy_timeout(*connection, static_cast<int>(busyTimeout().count()));
+        sqlite3_extended_result_codes(*connection, 1);
+        return foundation::Done{};
+    }
+
+    // The listing connection: it only ever reads, so a write lock held anywhere never holds it up.
+    Status connectReader() {
+        if (auto connected = connect(&reader_, 0); !connected) {
+            return connected;
+        }
+        if (sqlite3_exec(reader_, "PRAGMA query_only = 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            return failureOf(reader_, "cannot open for reading");
+        }
+        return foundation::Done{};
     }
 
     Status execute(const char* sql, std::string_view what) {
@@ -135,12 +184,19 @@ public:
         return foundation::Done{};
     }
 
-    // Runs `body` in one IMMEDIATE transaction: it takes the write lock up front (waiting up to the
-    // busy timeout), so no other writer slips in between what the body reads and what it writes.
-    // The body's error rolls everything back.
+    // Runs `body` in one IMMEDIATE transaction: it takes the write lock up front, so no other writer
+    // slips in between what the body reads and what it writes. The body's error rolls everything
+    // back. The wait for this connection (another write of this process) and for the lock together
+    // last one busy time-out at most.
     template <typename T, typename Body>
     Result<T> writeTransaction(Body&& body) {
-        std::lock_guard lock(mutex_);
+        const auto deadline = Clock::now() + busyTimeout();
+        std::unique_lock lock(writeMutex_, deadline);
+        if (!lock.owns_lock()) {
+            return Error{file_.filename().string() +
+                         ": cannot start a write: another write of this process held the store too long"};
+        }
+        sqlite3_busy_timeout(db_, millisecondsUntil(deadline));
         if (auto begun = execute("BEGIN IMMEDIATE", "cannot start a write"); !begun) {
             return begun.error();
         }
@@ -212,7 +268,7 @@ public:
     // its busy handler, when another connection opens the file at the same moment (the host and the
     // widget starting together on a new home). So the switch waits here, as long as a writer would.
     Status switchToWriteAheadLog() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        const auto deadline = Clock::now() + busyTimeout();
         while (true) {
             Statement journal(db_, "PRAGMA journal_mode = WAL");
             const int step = journal.prepared() ? journal.step() : sqlite3_errcode(db_);
@@ -222,7 +278,7 @@ public:
                 }
                 return foundation::Done{};
             }
-            if ((step & 0xFF) == SQLITE_BUSY && std::chrono::steady_clock::now() < deadline) {
+            if ((step & 0xFF) == SQLITE_BUSY && Clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
@@ -233,24 +289,49 @@ public:
         }
     }
 
+    Result<long long> schemaVersion() {
+        Statement version(db_, "PRAGMA user_version");
+        if (!version.prepared() || version.step() != SQLITE_ROW) {
+            return failure("cannot read the store's version");
+        }
+        return version.integer(0);
+    }
+
+    // Creates the tables of a fresh file, inside a write: another connection may have created them
+    // since the version was read outside. A file of a newer version is left as it is.
+    Status settleSchema() {
+        auto version = schemaVersion();
+        if (!version) {
+            return version.error();
+        }
+        const long long found = version.value();
+        if (found > kSchemaVersion) {
+            return Error{file_.filename().string() + ": written by a newer version of the service (version " +
+                         std::to_string(found) + ")"};
+        }
+        if (found == kSchemaVersion) {
+            return foundation::Done{};
+        }
+        if (auto created = execute(kSchema, "cannot create the store"); !created) {
+            return created;
+        }
+        return execute("PRAGMA user_version = 1", "cannot mark the store's version");
+    }
+
     bool changedOneRow() const { return sqlite3_changes(db_) == 1; }
 
     std::filesystem::path file_;
-    sqlite3* db_;
-    std::mutex mutex_;  // one transaction at a time on this connection
+    sqlite3* db_ = nullptr;        // every write, and the reads inside a write
+    sqlite3* reader_ = nullptr;    // listing
+    std::timed_mutex writeMutex_;  // one transaction at a time on `db_`
+    std::mutex readMutex_;         // one statement at a time on `reader_`
 };
 
 Result<std::shared_ptr<ActivityStore>> ActivityStore::open(const std::filesystem::path& file) {
-    sqlite3* db = nullptr;
-    const int opened =
-        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto impl = std::make_unique<Impl>(file, db);  // closes `db` on every way out
-    if (opened != SQLITE_OK) {
-        return impl->failure("cannot open");
+    auto impl = std::make_unique<Impl>(file);  // closes its connections on every way out
+    if (auto connected = impl->connect(&impl->db_, SQLITE_OPEN_CREATE); !connected) {
+        return connected.error();
     }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(db, 1);
-
     if (auto wal = impl->switchToWriteAheadLog(); !wal) {
         return wal.error();
     }
@@ -260,26 +341,19 @@ Result<std::shared_ptr<ActivityStore>> ActivityStore::open(const std::filesystem
         return status.error();
     }
 
-    auto schema = impl->writeTransaction<foundation::Done>([&]() -> Status {
-        Statement version(db, "PRAGMA user_version");
-        if (!version.prepared() || version.step() != SQLITE_ROW) {
-            return impl->failure("cannot read the store's version");
+    auto version = impl->schemaVersion();
+    if (!version) {
+        return version.error();
+    }
+    // A store of this version needs no write, so opening it never waits for the write lock.
+    if (version.value() != kSchemaVersion) {
+        auto schema = impl->writeTransaction<foundation::Done>([&] { return impl->settleSchema(); });
+        if (!schema) {
+            return schema.error();
         }
-        const long long found = version.integer(0);
-        if (found > kSchemaVersion) {
-            return Error{file.filename().string() + ": written by a newer version of the service (version " +
-                         std::to_string(found) + ")"};
-        }
-        if (found == kSchemaVersion) {
-            return foundation::Done{};
-        }
-        if (auto created = impl->execute(kSchema, "cannot create the store"); !created) {
-            return created.error();
-        }
-        return impl->execute("PRAGMA user_version = 1", "cannot mark the store's version");
-    });
-    if (!schema) {
-        return schema.error();
+    }
+    if (auto reader = impl->connectReader(); !reader) {
+        return reader.error();
     }
     return std::shared_ptr<ActivityStore>(new ActivityStore(std::move(impl)));
 }
@@ -325,7 +399,7 @@ StoredActivity ActivityStore::request(std::string_view activityType, const std::
     if (!foundation::currentDeviceProfile().liveActivitiesEnabled) {
         throw ActivityAuthorizationError(Reason::denied);
     }
-    if (content.stateJSON.size() > kMaximumContentStateBytes) {
+    if (exceedsContentLimit(content)) {
         throw ActivityAuthorizationError(Reason::attributesTooLarge);
     }
 
@@ -380,14 +454,17 @@ StoredActivity ActivityStore::request(std::string_view activityType, const std::
 }
 
 Result<std::vector<StoredActivity>> ActivityStore::activities(std::string_view activityType) {
-    std::lock_guard lock(impl_->mutex_);
+    std::lock_guard lock(impl_->readMutex_);
+    sqlite3* reader = impl_->reader_;
+    sqlite3_busy_timeout(reader, static_cast<int>(busyTimeout().count()));
     // One statement reads one snapshot: a writer committing meanwhile is seen whole or not at all.
-    Statement select(impl_->db_,
-                     "SELECT id, attributes, content_state, stale_date, relevance_score, has_alert, alert_title, "
-                     "alert_body, alert_sound, ended_at FROM activities "
-                     "WHERE activity_type = ?1 AND (dismiss_at IS NULL OR dismiss_at > ?2) ORDER BY seq");
+    Statement select(
+        reader,
+        "SELECT id, attributes, content_state, stale_date, relevance_score, has_alert, alert_title, "
+        "alert_body, alert_sound, ended_at FROM activities "
+        "WHERE activity_type = ?1 AND (dismiss_at IS NULL OR dismiss_at > ?2) ORDER BY seq");
     if (!select.prepared()) {
-        return impl_->failure("cannot prepare the list");
+        return impl_->failureOf(reader, "cannot prepare the list");
     }
     select.bind(1, activityType);
     select.bind(2, now());
@@ -407,13 +484,16 @@ Result<std::vector<StoredActivity>> ActivityStore::activities(std::string_view a
         activities.push_back(std::move(activity));
     }
     if (step != SQLITE_DONE) {
-        return impl_->failure("cannot read the activities");
+        return impl_->failureOf(reader, "cannot read the activities");
     }
     return activities;
 }
 
 Result<ChangeOutcome> ActivityStore::update(std::string_view id, const StoredContent& content,
                                             const std::optional<AlertConfiguration>& alert) {
+    if (exceedsContentLimit(content)) {
+        return ChangeOutcome::tooLarge;
+    }
     return impl_->writeTransaction<ChangeOutcome>([&]() -> Result<ChangeOutcome> {
         if (auto replaced = impl_->replaceContent(id, content, alert); !replaced) {
             return replaced.error();
@@ -424,6 +504,11 @@ Result<ChangeOutcome> ActivityStore::update(std::string_view id, const StoredCon
 
 Result<ChangeOutcome> ActivityStore::end(std::string_view id, const std::optional<StoredContent>& content,
                                          ActivityUIDismissalPolicy policy) {
+    // An immediate end drops the final content, so only a kept one must fit.
+    const bool keepsContent = policy.kind() != ActivityUIDismissalPolicy::Kind::immediate;
+    if (keepsContent && content && exceedsContentLimit(*content)) {
+        return ChangeOutcome::tooLarge;
+    }
     return impl_->writeTransaction<ChangeOutcome>([&]() -> Result<ChangeOutcome> {
         sqlite3* db = impl_->db_;
         const double at = now();

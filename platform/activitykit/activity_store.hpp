@@ -5,10 +5,13 @@
 // JSON encodings of attributes and content states); Activity<Attributes> encodes and decodes.
 //
 // Every write is one IMMEDIATE transaction, so a kill at any moment leaves each activity as it was
-// before or after the change, and writers in other threads or processes wait for each other (busy
-// timeout) instead of failing. Readers never wait for writers (WAL). All SQL binds its values.
+// before or after the change, and writers in other threads or processes wait for each other instead
+// of failing, each for one busy time-out at most in all. Listing reads on a connection of its own,
+// so it never waits for a writer, neither another process's (WAL) nor one of this process that is
+// waiting for the lock; opening a store that exists writes nothing either. All SQL binds its values.
 // It does not present activities, deliver alerts or take push updates.
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -28,8 +31,16 @@ inline constexpr std::size_t kMaximumOngoingActivities = 5;
 void setMaximumOngoingActivities(std::size_t count);
 std::size_t maximumOngoingActivities();
 
-// The largest encoded content state a request takes.
+// The largest encoded content state (the bytes of its JSON text) that a request, an update or a
+// final content takes.
 inline constexpr std::size_t kMaximumContentStateBytes = 4096;
+
+// The longest a write waits for the store's write lock, whoever holds it, before it fails with
+// "database is locked". Tests shorten it to see a held lock fail; it applies to every store of the
+// process from the next transaction on.
+inline constexpr std::chrono::milliseconds kDefaultBusyTimeout{10'000};
+void setBusyTimeout(std::chrono::milliseconds timeout);
+std::chrono::milliseconds busyTimeout();
 
 struct StoredContent {
     std::string stateJSON;
@@ -45,8 +56,9 @@ struct StoredActivity {
     bool ended = false;                       // ended, still listed until it is dismissed
 };
 
-// What a change found: done, or an ended activity (updates are ignored), or no such activity.
-enum class ChangeOutcome { applied, ignoredEnded, missing };
+// What a change found: done, or an ended activity (updates are ignored), or no such activity, or a
+// content state over kMaximumContentStateBytes (refused; nothing changed).
+enum class ChangeOutcome { applied, ignoredEnded, missing, tooLarge };
 
 class ActivityStore {
 public:
@@ -72,11 +84,13 @@ public:
     foundation::Result<std::vector<StoredActivity>> activities(std::string_view activityType);
 
     // Replaces the content of a running activity; `alert` (or its absence) goes with the content.
+    // An error (the lock held past the busy time-out, a full disk, an I/O error) changes nothing.
     foundation::Result<ChangeOutcome> update(std::string_view id, const StoredContent& content,
                                              const std::optional<AlertConfiguration>& alert);
 
     // Ends the activity, with a final content when given (a running activity only). `immediate`
-    // removes it at once; otherwise it stays listed as ended until its dismissal time.
+    // removes it at once; otherwise it stays listed as ended until its dismissal time. An error
+    // changes nothing.
     foundation::Result<ChangeOutcome> end(std::string_view id, const std::optional<StoredContent>& content,
                                           ActivityUIDismissalPolicy policy);
 

@@ -1,7 +1,11 @@
 // startActivity from a script: validation in its order, the stale date, the request and its refusal.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
+#include "tests/liveactivity/model/activity_document.hpp"
 #include "tests/liveactivity/module/countdown_module_fixture.hpp"
+#include "tests/support/stderr_capture.hpp"
 
 namespace tarn_test {
 namespace {
@@ -32,15 +36,20 @@ const std::string kNoUnlockTime = refused("Parameter nextReleaseTs can't be empt
 INSTANTIATE_TEST_SUITE_P(
     Documents, StartValidation,
     ::testing::Values(
-        StartCase{"not_json", "not json", kNoUnlockTime},
-        StartCase{"empty_text", "", kNoUnlockTime},
+        StartCase{"not_json", "not json", kNoUnlockTime}, StartCase{"empty_text", "", kNoUnlockTime},
         StartCase{"json_but_not_a_document", R"({"series":{"nextReleaseTs":5}})", kNoUnlockTime},
         StartCase{"unlock_time_zero_wins_over_empty_fields", activityDocument("", "", 0), kNoUnlockTime},
         StartCase{"unlock_time_zero_names_the_series", activityDocument("T", "abc", 0),
                   refused("Parameter nextReleaseTs can't be empty (abc, 0)")},
         StartCase{"empty_series_id", activityDocument("", "", kNow + 60'000),
                   refused("Parameter seriesId can't be empty")},
-        StartCase{"empty_title", activityDocument("", "abc", kNow + 60'000), refused("Parameter title can't be empty")},
+        StartCase{"empty_title", activityDocument("", "abc", kNow + 60'000),
+                  refused("Parameter title can't be empty")},
+        // The empty texts are checked before the expiry.
+        StartCase{"empty_series_id_wins_over_expiry", activityDocument("T", "", kNow - 1),
+                  refused("Parameter seriesId can't be empty")},
+        StartCase{"empty_title_wins_over_expiry", activityDocument("", "abc", kNow - 1),
+                  refused("Parameter title can't be empty")},
         StartCase{"one_millisecond_late", activityDocument("T", "abc", kNow - 1),
                   refused("The unlock time for series abc has expired: " + std::to_string(kNow - 1))},
         StartCase{"small_unlock_time", activityDocument("T", "abc", 5),
@@ -52,6 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 class StartActivity : public CountdownModuleTest {};
+
+// The one line the system writes, once per text that does not decode, and nothing else.
+TEST_F(StartActivity, ADocumentThatDoesNotDecodeIsLoggedOnce) {
+    startModule();
+    tarn::testing::StderrCapture capture;
+    EXPECT_EQ(answer("M.startActivity('{\"type\":\"countdown\"}')"), kNoUnlockTime);
+    const std::string log = capture.text();
+    EXPECT_THAT(log, ::testing::EndsWith(std::string(" ") + tarn::testing::decodeFailureLine + "\n"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
 
 TEST_F(StartActivity, NullDataIsTheEmptyText) {
     startModule();

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "tests/liveactivity/model/activity_document.hpp"
 #include "tests/liveactivity/module/countdown_module_fixture.hpp"
+#include "tests/platform/activitykit/busy_store.hpp"
+#include "tests/support/stderr_capture.hpp"
 
 namespace tarn_test {
 namespace {
@@ -74,6 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
                    refused("The unlock time for series x has expired: -9223372036854775808")}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The decoding message, once, from the update's task, whatever the id.
+TEST_F(ActivityUpdates, ADocumentThatDoesNotDecodeIsLoggedOnce) {
+    tarn::testing::StderrCapture capture;
+    EXPECT_EQ(update("no-such-id", "[1, 2]"), refused("Parameter nextReleaseTs can't be empty (, 0)"));
+    const std::string log = capture.text();
+    EXPECT_THAT(log, ::testing::EndsWith(std::string(" ") + tarn::testing::decodeFailureLine + "\n"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
 TEST_F(ActivityUpdates, ReplacesTheContentWithTheTextAndANewStaleDate) {
     // Empty title and series id are accepted here; the unlock time now is not expired.
     const std::string document = " " + activityDocument("", "", kNow + 120'500, R"(,"extra":1)");
@@ -88,6 +100,89 @@ TEST_F(ActivityUpdates, ReplacesTheContentWithTheTextAndANewStaleDate) {
     EXPECT_EQ(storedActivities()[0].content().staleDate->timeIntervalSince1970(), static_cast<double>(kNow) / 1000);
     EXPECT_EQ(update(id_, activityDocument("T", "s", INT64_MAX)), done(id_));
     EXPECT_EQ(storedActivities()[0].content().staleDate->timeIntervalSince1970(), static_cast<double>(kNow) / 1000);
+}
+
+// An update gives the content relevance 0, whatever the activity had before.
+TEST_F(ActivityUpdates, SetsTheRelevanceScoreToZero) {
+    const tarn::CountdownActivity::Content relevant{
+        tarn::CountdownTimerWidgetAttributes::ContentState(activityDocument("R", "r", kNow + 60'000)),
+        foundation::Date(static_cast<double>(kNow) / 1000 + 60), 0.75};
+    const std::string id =
+        tarn::CountdownActivity::request(tarn::CountdownTimerWidgetAttributes{}, relevant).id();
+    const auto relevanceOf = [&] {
+        for (const auto& activity : storedActivities()) {
+            if (activity.id() == id)
+                return activity.content().relevanceScore;
+        }
+        return -1.0;
+    };
+    ASSERT_EQ(relevanceOf(), 0.75);
+    EXPECT_EQ(update(id, activityDocument("R", "r", kNow + 90'000), "yes"), done(id));
+    EXPECT_EQ(relevanceOf(), 0.0);
+}
+
+// The limit is the service's: the encoded content state, {"data":"<the text, escaped>"}, in bytes.
+struct SizeCase {
+    const char* name;
+    std::size_t encodedBytes;
+    bool fits;
+};
+
+class UpdateSize : public ActivityUpdates, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(UpdateSize, AContentStateOver4096BytesIsRefusedAndChangesNothing) {
+    const auto documentOf = [](std::size_t padding) {
+        return activityDocument("T", "s", kNow + 5000, R"(,"pad":")" + std::string(padding, 'p') + "\"");
+    };
+    const std::size_t frame =
+        tarn::CountdownTimerWidgetAttributes::ContentState(documentOf(0)).encodeJSON().size();
+    const std::string document = documentOf(GetParam().encodedBytes - frame);
+    ASSERT_EQ(tarn::CountdownTimerWidgetAttributes::ContentState(document).encodeJSON().size(),
+              GetParam().encodedBytes);
+    const std::string before = storedActivities().at(0).contentState().data;
+
+    if (GetParam().fits) {
+        EXPECT_EQ(update(id_, document), done(id_));
+        EXPECT_EQ(storedActivities().at(0).contentState().data, document);
+    } else {
+        EXPECT_EQ(update(id_, document, "yes"),
+                  refused("The provided Live Activity attributes exceeded the maximum size of 4KB."));
+        const auto stored = storedActivities();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].contentState().data, before);
+        EXPECT_FALSE(stored[0].alertConfiguration());
+        EXPECT_EQ(update("no-such-id", document), notFound("no-such-id")) << "the look-up comes first";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, UpdateSize,
+                         ::testing::Values(SizeCase{"exactly_4096", 4096, true},
+                                           SizeCase{"one_more", 4097, false},
+                                           SizeCase{"a_megabyte", 1'000'000, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Another connection holds the store's write lock (a second host, the widget, a backup tool): the
+// activity is still listed and found, and the changes the lock blocks fail with the reason and
+// change nothing.
+TEST_F(ActivityUpdates, AHeldWriteLockHidesNoActivityAndFailsTheChangesItBlocks) {
+    activitykit::testing::ScopedBusyTimeout shortWait(std::chrono::milliseconds(200));
+    const std::string before = storedActivities().at(0).contentState().data;
+    const std::string blocked = refused(activitykit::testing::kStoreLockedDescription);
+    {
+        activitykit::testing::HeldWriteLock lock(foundation::deviceHome() / "activities.db");
+        ASSERT_TRUE(lock.held());
+        EXPECT_EQ(answer("M.listAllActivities().then((l) => l.map((a) => a.id))"),
+                  "resolved [\"" + id_ + "\"]");
+        EXPECT_EQ(update(id_, activityDocument("T", "s", kNow + 5000), "yes"), blocked);
+        EXPECT_EQ(answer("M.stopActivity(" + jsString(id_) + ")"), blocked);
+        EXPECT_EQ(update("no-such-id", activityDocument("T", "s", kNow + 5000)), notFound("no-such-id"));
+    }
+    const auto stored = storedActivities();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].contentState().data, before);
+    EXPECT_FALSE(stored[0].alertConfiguration());
+    EXPECT_EQ(update(id_, activityDocument("T", "s", kNow + 5000)), done(id_));
+    EXPECT_EQ(answer("M.stopActivity(" + jsString(id_) + ")"), done(id_));
 }
 
 struct AlertCase {

@@ -1,16 +1,19 @@
 // The store shared between processes and threads: a second process sees what the first wrote,
-// a process killed in the middle of writing leaves every activity whole, and writers on several
-// threads and connections wait for each other instead of failing or mixing their changes.
+// a process killed in the middle of writing leaves every activity whole, writers on several
+// threads and connections wait for each other instead of failing or mixing their changes, and a
+// write lock held elsewhere hides no activity while the writes it blocks fail and change nothing.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -19,6 +22,7 @@
 #include <thread>
 
 #include "platform/activitykit/activity.hpp"
+#include "tests/platform/activitykit/busy_store.hpp"
 #include "tests/platform/activitykit/test_attributes.hpp"
 
 namespace activitykit::testing {
@@ -118,8 +122,7 @@ TEST_F(SharedStore, ASecondProcessSeesAndChangesWhatTheFirstWrote) {
         if (listed.size() != 1 || listed[0].id() != id || wholeNumber(listed[0].content()) != 1) {
             return 1;
         }
-        listed[0].update(whole(2), AlertConfiguration{"title", "body", AlertSound()});
-        return 0;
+        return listed[0].update(whole(2), AlertConfiguration{"title", "body", AlertSound()}) ? 0 : 2;
     });
     ASSERT_EQ(waitForChild(child), 0);
     const auto listed = Timer::activities();
@@ -139,21 +142,23 @@ TEST_F(SharedStore, AKillDuringWritesLeavesEveryActivityWhole) {
             ::close(pipeEnds[0]);
             const auto committed = [&] { return ::write(pipeEnds[1], "c", 1) == 1; };
             for (auto& left : Timer::activities()) {
-                left.end(std::nullopt, ActivityUIDismissalPolicy::immediate);
+                if (!left.end(std::nullopt, ActivityUIDismissalPolicy::immediate))
+                    return 1;
             }
             std::deque<Timer> running;
             for (int k = 0;; ++k) {
                 if (running.size() == 4) {
-                    running.front().end(k % 2 ? std::optional(whole(k)) : std::nullopt,
-                                        k % 3 ? ActivityUIDismissalPolicy::immediate
-                                              : ActivityUIDismissalPolicy::standard);
+                    const auto ended = running.front().end(
+                        k % 2 ? std::optional(whole(k)) : std::nullopt,
+                        k % 3 ? ActivityUIDismissalPolicy::immediate : ActivityUIDismissalPolicy::standard);
                     running.pop_front();
-                    if (!committed()) return 1;
+                    if (!ended || !committed())
+                        return 1;
                 }
                 running.push_back(Timer::request(TimerAttributes{std::to_string(k)}, whole(k)));
                 if (!committed()) return 1;
-                running.back().update(whole(k + 1));
-                if (!committed()) return 1;
+                if (!running.back().update(whole(k + 1)) || !committed())
+                    return 1;
             }
         });
         ::close(pipeEnds[1]);
@@ -208,7 +213,8 @@ TEST_F(SharedStore, UpdatesFromSeveralThreadsAndConnectionsAllLandWhole) {
                     ASSERT_TRUE(outcome) << outcome.error().message;
                     applied += outcome.value() == ChangeOutcome::applied;
                 } else {
-                    handle.update(whole(k));
+                    const auto stored = handle.update(whole(k));
+                    ASSERT_TRUE(stored) << stored.error().message;
                     applied += handle.contentState().data == whole(k).state.data;
                 }
             }
@@ -275,6 +281,155 @@ TEST_F(SharedStore, ConnectionsOpeningAFreshStoreTogetherAllSucceed) {
         }
         ASSERT_EQ(opened.load(), kThreads) << "round " << round;
     }
+}
+
+// --- another connection holds the write lock ---
+
+class BusySharedStore : public SharedStore {
+protected:
+    ScopedBusyTimeout shortWait_{std::chrono::milliseconds(200)};
+};
+
+// Neither ended nor dismissed (the stale dates of whole() contents are long past).
+bool running(const Timer& activity) {
+    return activity.activityState() == ActivityState::active ||
+           activity.activityState() == ActivityState::stale;
+}
+
+std::vector<std::string> listedIds(const std::vector<Timer>& activities) {
+    std::vector<std::string> ids;
+    for (const auto& activity : activities) {
+        ids.push_back(activity.id());
+    }
+    return ids;
+}
+
+TEST_F(BusySharedStore, ListingAndOpeningGoOnWhileTheWriteLockIsHeld) {
+    const auto started = Timer::request(TimerAttributes{"held"}, whole(1));
+    HeldWriteLock lock(storeFile());
+    ASSERT_TRUE(lock.held());
+    ::testing::internal::CaptureStderr();
+
+    EXPECT_THAT(listedIds(Timer::activities()), ::testing::ElementsAre(started.id()))
+        << "this process's store";
+
+    // A store opened now: a second host or the widget starting.
+    auto opened = ActivityStore::open(storeFile());
+    ASSERT_TRUE(opened) << opened.error().message;
+    auto listed = opened.value()->activities(TimerAttributes::activityTypeName);
+    ASSERT_TRUE(listed) << listed.error().message;
+    ASSERT_EQ(listed.value().size(), 1u);
+    EXPECT_EQ(listed.value()[0].id, started.id());
+
+    // Another process, which opens the store of its own.
+    const pid_t child = startChild([id = started.id()] {
+        const auto seen = Timer::activities();
+        return seen.size() == 1 && seen[0].id() == id && wholeNumber(seen[0].content()) == 1 ? 0 : 1;
+    });
+    EXPECT_EQ(waitForChild(child), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "no listing failed";
+}
+
+// A write of this process that waits for the lock holds up no listing: the list answers while the
+// write still waits, and the write is made once the lock is free.
+TEST_F(BusySharedStore, ListingDoesNotWaitBehindAWriteOfThisProcessThatWaitsForTheLock) {
+    ScopedBusyTimeout patientWrites(std::chrono::seconds(30));
+    const auto started = Timer::request(TimerAttributes{}, whole(1));
+    std::optional<HeldWriteLock> lock(std::in_place, storeFile());
+    ASSERT_TRUE(lock->held());
+    std::optional<foundation::Status> written;
+    std::thread writer([&written, activity = started]() mutable { written = activity.update(whole(2)); });
+    // Lets the writer reach its wait; should it not have yet, the test only proves less.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto listed = Timer::activities();
+    lock.reset();
+    writer.join();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(wholeNumber(listed[0].content()), 1);
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(*written) << "the write waited for the lock and was made";
+    EXPECT_EQ(wholeNumber(Timer::activities().at(0).content()), 2);
+}
+
+struct BlockedWrite {
+    const char* name;
+    std::function<foundation::Status(Timer&)> write;
+};
+
+TEST_F(BusySharedStore, AWriteThatCannotTakeTheLockFailsAndChangesNothing) {
+    const std::vector<BlockedWrite> writes{
+        {"update", [](Timer& t) { return t.update(whole(2)); }},
+        {"update with an alert",
+         [](Timer& t) {
+             return t.update(whole(2), AlertConfiguration{"t", "b", AlertSound()});
+         }},
+        {"immediate end", [](Timer& t) { return t.end(std::nullopt, ActivityUIDismissalPolicy::immediate); }},
+        {"standard end with a final content",
+         [](Timer& t) { return t.end(whole(2), ActivityUIDismissalPolicy::standard); }},
+    };
+    for (const auto& blocked : writes) {
+        SCOPED_TRACE(blocked.name);
+        auto activity = Timer::request(TimerAttributes{blocked.name}, whole(1));
+        {
+            HeldWriteLock lock(storeFile());
+            ASSERT_TRUE(lock.held());
+            const auto written = blocked.write(activity);
+            ASSERT_FALSE(written);
+            EXPECT_EQ(written.error().message, kStoreLockedDescription);
+            EXPECT_EQ(wholeNumber(activity.content()), 1);
+            EXPECT_TRUE(running(activity));
+        }
+        auto listed = Timer::activities();
+        const auto found = std::find_if(listed.begin(), listed.end(),
+                                        [&](const Timer& t) { return t.id() == activity.id(); });
+        ASSERT_NE(found, listed.end());
+        EXPECT_EQ(wholeNumber(found->content()), 1);
+        EXPECT_TRUE(running(*found));
+        EXPECT_FALSE(found->alertConfiguration());
+
+        const auto again = blocked.write(activity);
+        EXPECT_TRUE(again) << "once the lock is free the same write is made";
+        ASSERT_TRUE(activity.end(std::nullopt, ActivityUIDismissalPolicy::immediate));
+    }
+
+    HeldWriteLock lock(storeFile());
+    try {
+        Timer::request(TimerAttributes{}, whole(3));
+        FAIL() << "the request should throw";
+    } catch (const ActivityAuthorizationError& error) {
+        EXPECT_EQ(error.reason(), ActivityAuthorizationError::Reason::persistenceFailure);
+        EXPECT_EQ(error.localizedDescription(), kStoreLockedDescription);
+    }
+}
+
+// A child process whose files may not grow by a byte (the disk is full, as far as it can tell):
+// its update and end fail with the store's own error, and the activity stays as it was.
+TEST_F(SharedStore, AWriteTheDiskRefusesFailsAndChangesNothing) {
+    const auto started = Timer::request(TimerAttributes{}, whole(1));
+    const pid_t child = startChild([] {
+        auto listed = Timer::activities();  // opens the child's own store before the limit
+        if (listed.size() != 1)
+            return 1;
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit nothingMore{0, 0};
+        if (::setrlimit(RLIMIT_FSIZE, &nothingMore) != 0)
+            return 2;
+        const std::string prefix = "The Live Activity could not be stored: activities.db: ";
+        const auto updated = listed[0].update(whole(2));
+        if (updated || updated.error().message.rfind(prefix, 0) != 0)
+            return 3;
+        const auto ended = listed[0].end(whole(3), ActivityUIDismissalPolicy::standard);
+        if (ended || ended.error().message.rfind(prefix, 0) != 0)
+            return 4;
+        return wholeNumber(listed[0].content()) == 1 && running(listed[0]) ? 0 : 5;
+    });
+    ASSERT_EQ(waitForChild(child), 0);
+    const auto listed = Timer::activities();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].id(), started.id());
+    EXPECT_EQ(wholeNumber(listed[0].content()), 1);
+    EXPECT_TRUE(running(listed[0]));
+    EXPECT_EQ(integrityCheck(storeFile()), "ok");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(ActivityService, ListsInRequestOrder) {
 TEST_F(ActivityService, UpdateReplacesTheContentAndKeepsItsAlert) {
     auto activity = Timer::request(TimerAttributes{}, content("one"));
     const AlertConfiguration alert{"Unlocked", "Episode 2 is here", AlertSound()};
-    activity.update(content("two", 1'800'000'000.0), alert);
+    EXPECT_TRUE(activity.update(content("two", 1'800'000'000.0), alert));
     {
         const auto listed = Timer::activities();
         ASSERT_EQ(listed.size(), 1u);
@@ -91,10 +91,11 @@ TEST_F(ActivityService, UpdateReplacesTheContentAndKeepsItsAlert) {
         EXPECT_EQ(listed[0].alertConfiguration(), alert);
         EXPECT_EQ(activity.contentState().data, "two");
     }
-    activity.update(content("three"), AlertConfiguration{"", "", AlertSound::named("chime.caf")});
+    EXPECT_TRUE(
+        activity.update(content("three"), AlertConfiguration{"", "", AlertSound::named("chime.caf")}));
     EXPECT_EQ(Timer::activities()[0].alertConfiguration()->sound.name(), "chime.caf");
 
-    activity.update(content("four"));
+    EXPECT_TRUE(activity.update(content("four")));
     const auto listed = Timer::activities();
     EXPECT_EQ(listed[0].contentState().data, "four");
     EXPECT_FALSE(listed[0].alertConfiguration()) << "an update without an alert carries none";
@@ -104,11 +105,11 @@ TEST_F(ActivityService, ImmediateEndRemovesTheActivityAndLaterUpdatesAreIgnored)
     auto kept = Timer::request(TimerAttributes{}, content("kept"));
     auto ended = Timer::request(TimerAttributes{}, content("ended"));
     auto stale = Timer::activities()[1];  // a handle read before the end
-    ended.end(std::nullopt, ActivityUIDismissalPolicy::immediate);
+    EXPECT_TRUE(ended.end(std::nullopt, ActivityUIDismissalPolicy::immediate));
     EXPECT_EQ(ended.activityState(), ActivityState::dismissed);
     EXPECT_THAT(listedData(), ::testing::ElementsAre("kept"));
 
-    stale.update(content("too late"));
+    EXPECT_TRUE(stale.update(content("too late")));
     EXPECT_THAT(listedData(), ::testing::ElementsAre("kept"));
     EXPECT_EQ(stale.contentState().data, "ended");
     EXPECT_EQ(stale.activityState(), ActivityState::dismissed);
@@ -117,8 +118,8 @@ TEST_F(ActivityService, ImmediateEndRemovesTheActivityAndLaterUpdatesAreIgnored)
 TEST_F(ActivityService, StandardEndKeepsTheActivityListedAsEndedAndIgnoresUpdates) {
     foundation::ScopedClockOverride clock([] { return 1'700'000'000.0; });
     auto activity = Timer::request(TimerAttributes{}, content("last"));
-    activity.end(std::nullopt, ActivityUIDismissalPolicy::standard);
-    activity.update(content("ignored"));
+    EXPECT_TRUE(activity.end(std::nullopt, ActivityUIDismissalPolicy::standard));
+    EXPECT_TRUE(activity.update(content("ignored")));
     auto listed = Timer::activities();
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].contentState().data, "last") << "an end without content keeps the last one";
@@ -130,7 +131,7 @@ TEST_F(ActivityService, StandardEndKeepsTheActivityListedAsEndedAndIgnoresUpdate
     }
     EXPECT_EQ(Timer::activities().size(), 6u);
 
-    listed[0].end(std::nullopt, ActivityUIDismissalPolicy::immediate);
+    EXPECT_TRUE(listed[0].end(std::nullopt, ActivityUIDismissalPolicy::immediate));
     EXPECT_EQ(Timer::activities().size(), 5u) << "ending it again at once dismisses it";
 }
 
@@ -139,8 +140,8 @@ TEST_F(ActivityService, EndedActivitiesLeaveTheListAtTheirDismissalTime) {
     foundation::ScopedClockOverride clock([&] { return now; });
     auto later = Timer::request(TimerAttributes{}, content("later"));
     auto standard = Timer::request(TimerAttributes{}, content("standard"));
-    later.end(content("final"), ActivityUIDismissalPolicy::after(foundation::Date(now + 60)));
-    standard.end(std::nullopt, ActivityUIDismissalPolicy::standard);
+    EXPECT_TRUE(later.end(content("final"), ActivityUIDismissalPolicy::after(foundation::Date(now + 60))));
+    EXPECT_TRUE(standard.end(std::nullopt, ActivityUIDismissalPolicy::standard));
     EXPECT_THAT(listedData(), ::testing::ElementsAre("final", "standard"));
     now += 61;
     EXPECT_THAT(listedData(), ::testing::ElementsAre("standard"));
@@ -161,13 +162,15 @@ TEST_F(ActivityService, CompletionsRunOnTheCallingThreadOnceTheChangeIsStored) {
     auto activity = Timer::request(TimerAttributes{}, content("one"));
     std::vector<std::string> seen;
     const auto caller = std::this_thread::get_id();
-    activity.update(content("two"), [&] {
+    activity.update(content("two"), [&](foundation::Status stored) {
+        EXPECT_TRUE(stored);
         EXPECT_EQ(std::this_thread::get_id(), caller);
         seen = listedData();
     });
     EXPECT_THAT(seen, ::testing::ElementsAre("two"));
     bool ended = false;
-    activity.end(std::nullopt, ActivityUIDismissalPolicy::immediate, [&] { ended = listedData().empty(); });
+    activity.end(std::nullopt, ActivityUIDismissalPolicy::immediate,
+                 [&](foundation::Status stored) { ended = stored && listedData().empty(); });
     EXPECT_TRUE(ended);
 }
 
@@ -199,7 +202,7 @@ TEST_F(ActivityService, TheSixthRunningActivityIsRefused) {
     }
     EXPECT_EQ(Timer::activities().size(), kMaximumOngoingActivities);
 
-    Timer::activities()[0].end(std::nullopt, ActivityUIDismissalPolicy::immediate);
+    EXPECT_TRUE(Timer::activities()[0].end(std::nullopt, ActivityUIDismissalPolicy::immediate));
     EXPECT_NO_THROW(Timer::request(TimerAttributes{}, content("fits again")));
 }
 
@@ -225,6 +228,44 @@ TEST_F(ActivityService, AContentStateOf4096BytesFitsAndOneMoreIsRefused) {
         EXPECT_EQ(error.localizedDescription(), "The provided Live Activity attributes exceeded the maximum size of 4KB.");
     }
     EXPECT_EQ(Timer::activities().size(), 1u);
+}
+
+// The limit of a request holds for every content that is kept: an update's and an end's final one.
+TEST_F(ActivityService, UpdatesAndFinalContentsOver4096BytesAreRefusedAndChangeNothing) {
+    const std::size_t frame = State{""}.encodeJSON().size();
+    const auto ofSize = [&](std::size_t bytes) { return content(std::string(bytes - frame, 'x')); };
+    const std::string tooLarge = "The provided Live Activity attributes exceeded the maximum size of 4KB.";
+    auto activity = Timer::request(TimerAttributes{}, content("small"));
+
+    for (const std::size_t bytes : {std::size_t{4097}, std::size_t{1'000'000}}) {
+        SCOPED_TRACE(bytes);
+        const auto updated = activity.update(ofSize(bytes), AlertConfiguration{"t", "b", AlertSound()});
+        ASSERT_FALSE(updated);
+        EXPECT_EQ(updated.error().message, tooLarge);
+        const auto ended = activity.end(ofSize(bytes), ActivityUIDismissalPolicy::standard);
+        ASSERT_FALSE(ended);
+        EXPECT_EQ(ended.error().message, tooLarge);
+        EXPECT_EQ(activity.contentState().data, "small");
+        EXPECT_EQ(activity.activityState(), ActivityState::active);
+        const auto listed = Timer::activities();
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].contentState().data, "small");
+        EXPECT_EQ(listed[0].activityState(), ActivityState::active);
+        EXPECT_FALSE(listed[0].alertConfiguration());
+    }
+
+    auto store = ActivityStore::shared();
+    ASSERT_TRUE(store);
+    const auto direct = store.value()->update(
+        activity.id(), StoredContent{std::string(4097, 'x'), std::nullopt, 0}, std::nullopt);
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(direct.value(), ChangeOutcome::tooLarge) << "the store itself refuses it";
+
+    EXPECT_TRUE(activity.update(ofSize(4096)));
+    EXPECT_EQ(Timer::activities()[0].contentState().data, ofSize(4096).state.data);
+    // An immediate end keeps no content, so its size does not matter.
+    EXPECT_TRUE(activity.end(ofSize(5000), ActivityUIDismissalPolicy::immediate));
+    EXPECT_TRUE(Timer::activities().empty());
 }
 
 // --- damage from outside ---
