@@ -27,6 +27,9 @@ void answerFailure(const ResolveFunction& resolve, std::optional<std::string> er
     answer(resolve, {std::nullopt, std::nullopt, StatusCode::failure, std::move(errorMessage)});
 }
 
+// The longest file name, in bytes, that the file systems of both platforms take.
+constexpr std::size_t kMaximumFileNameBytes = 255;
+
 // Why a last path component cannot name a plain file of the container (it fails
 // `isSafePlainFileName`). The name itself is not quoted: it may hold a NUL or bytes that are not text.
 std::string_view fileNameProblem(std::string_view name) {
@@ -114,6 +117,11 @@ void downloadImage(std::string urlString, ResolveFunction resolve, RejectFunctio
         answerFailure(resolve, unusableFileNameMessage(urlString, fileNameProblem(name)));
         return;
     }
+    // Refused before the download, which could only end in a move that fails.
+    if (name.size() > kMaximumFileNameBytes) {
+        answerFailure(resolve, unusableFileNameMessage(urlString, "is longer than 255 bytes"));
+        return;
+    }
     const URL destination = container->appendingPathComponent(name);
     bool isDirectory = false;
     if (fileManager.fileExistsAtPath(destination.path(), &isDirectory)) {
@@ -125,13 +133,8 @@ void downloadImage(std::string urlString, ResolveFunction resolve, RejectFunctio
         return;
     }
 
-    // Only http and https are fetched; another scheme gets the answer of a response that is not
-    // HTTP, and nothing is read from it. A URL without scheme goes to the session, which fails it.
-    if (url->scheme() && !url->isHTTPOrHTTPSURL()) {
-        answerFailure(resolve, std::nullopt);
-        return;
-    }
-
+    // Every URL goes to the session, which fetches only http and https: file, data and ftp get a
+    // response that is not HTTP with nothing read, any other scheme (or none) "unsupported URL".
     foundation::DownloadCompletion completion =
         [destination, resolve = std::move(resolve), reject = std::move(reject)](
             std::optional<URL> location, std::optional<URLResponse> response, std::optional<NSError> error) {

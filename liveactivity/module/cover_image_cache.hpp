@@ -15,10 +15,11 @@ namespace tarn {
 // downloaded file cannot be moved into place (two calls racing for one name: the second loses).
 //
 // Early outcomes (not supported, not a URL, no container, a last path component that cannot name a
-// plain file in the container, already cached, a scheme other than http or https) are answered
-// before the call returns, on the caller's queue. Otherwise the download runs on the shared
+// plain file in the container or is longer than 255 bytes, already cached) are answered before the
+// call returns, on the caller's queue. Otherwise the download runs on the shared
 // `foundation::URLSession` (which must be installed: uikit::installSharedURLSession) and is answered
-// later from its callback queue. Every call answers exactly once.
+// later from its callback queue: a scheme the session does not fetch included. Every call answers
+// exactly once.
 void downloadImage(std::string urlString, ResolveFunction resolve, RejectFunction reject);
 
 }  // namespace tarn

@@ -250,7 +250,7 @@ private:
         std::unique_ptr<Transfer> transfer = detach(easy);
         const std::string urlText = transfer->url.absoluteString();
         if (result != CURLE_OK) {
-            NSError error = urlErrorForCurlCode(result, curl_easy_strerror(result), urlText);
+            NSError error = transferError(easy, result, urlText);
             if (result == CURLE_WRITE_ERROR && transfer->writeErrno != 0) {
                 error.underlyingPOSIXError = transfer->writeErrno;
             }
@@ -267,6 +267,22 @@ private:
         std::filesystem::path file = std::exchange(transfer->temporaryFile, {});
         deliver(callbackQueue_, std::move(transfer->completion), std::move(location), std::move(response),
                 std::nullopt, std::move(file));
+    }
+
+    // curl says "unsupported protocol" both for a redirect to a scheme it may not fetch and for a
+    // reply that is not HTTP (no status line, an unknown version) to an http or https URL; the
+    // platform calls the second a bad server response, since the URL was fine.
+    static NSError transferError(CURL* easy, CURLcode result, const std::string& urlText) {
+        if (result == CURLE_UNSUPPORTED_PROTOCOL) {
+            char* effective = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+            const std::optional<URL> fetched =
+                effective != nullptr ? URL::fromString(effective) : std::nullopt;
+            if (fetched && fetched->isHTTPOrHTTPSURL()) {
+                return urlError(URLErrorCode::BadServerResponse, urlText);
+            }
+        }
+        return urlErrorForCurlCode(result, curl_easy_strerror(result), urlText);
     }
 
     // Ends every transfer that received nothing for the time-out; gives the earliest deadline left.

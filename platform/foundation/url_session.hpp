@@ -11,8 +11,9 @@
 // Only http and https are fetched, and redirects are followed to http and https only, at most 10.
 // A file, data or ftp URL gets what the platform gives for a response that is not HTTP — a
 // `URLResponse` without an HTTP part — and nothing is read from it; any other URL, relative ones
-// included, fails with "unsupported URL". A transfer that makes no progress for
-// `timeoutIntervalForRequest` fails with "The request timed out.".
+// included, fails with "unsupported URL", as does a redirect to one. A server that answers an http
+// or https URL with something that is not HTTP fails with "bad server response". A transfer that
+// makes no progress for `timeoutIntervalForRequest` fails with "The request timed out.".
 //
 // What it does not do: data or upload tasks, delegates, cookies, caching, authentication
 // challenges, background sessions, cancelling single tasks, or decoding content encodings (it asks

@@ -18,6 +18,7 @@
 #include "tests/platform/foundation/file_bytes.hpp"
 #include "tests/platform/foundation/http_test_handlers.hpp"
 #include "tests/platform/foundation/loopback_http_server.hpp"
+#include "tests/platform/foundation/raw_reply_server.hpp"
 #include "tests/support/serial_test_queue.hpp"
 
 namespace tarn_test {
@@ -26,6 +27,7 @@ namespace {
 using foundation::testing_support::ArrivalGate;
 using foundation::testing_support::LoopbackHTTPServer;
 using foundation::testing_support::randomBytes;
+using foundation::testing_support::RawReplyServer;
 using foundation::testing_support::readFile;
 using foundation::testing_support::SerialTestQueue;
 using tarn::ImageDeployResponse;
@@ -234,23 +236,61 @@ TEST_F(CoverImageCacheTest, RefusesARedirectToAFileURL) {
     EXPECT_EQ(itemsBelow(device_.container()), kNothingStored);
 }
 
-TEST_F(CoverImageCacheTest, OtherSchemesAreAnsweredAsNoHTTPResponseAndNothingIsRead) {
+// file, data and ftp are answered as a response that is not HTTP, with nothing read; a scheme the
+// session cannot fetch at all is its transfer error. Both come from the session's callback queue.
+TEST_F(CoverImageCacheTest, OtherSchemesAreAnsweredByTheSessionAndNothingIsRead) {
     const auto local = device_.root() / "local.jpg";
     std::ofstream(local) << "a local file";
-    for (const std::string& other :
-         {foundation::URL::fileURLWithPath(local).absoluteString(), "ftp://127.0.0.1:" + std::to_string(server_.port()) + "/c.jpg",
-          std::string("data:image/jpeg;base64,AAAA"), std::string("gopher://127.0.0.1/c.jpg")}) {
-        EXPECT_TRUE(answersAtOnce(other)) << other;
+    struct Case {
+        std::string urlString;
+        std::optional<std::string> errorMessage;
+    };
+    const std::vector<Case> cases{
+        {foundation::URL::fileURLWithPath(local).absoluteString(), std::nullopt},
+        {"ftp://127.0.0.1:" + std::to_string(server_.port()) + "/c.jpg", std::nullopt},
+        {"data:image/jpeg;base64,AAAA", std::nullopt},
+        {"gopher://127.0.0.1:" + std::to_string(server_.port()) + "/c.jpg", "unsupported URL"},
+        {"javascript:alert(1)", "unsupported URL"},
+        {"mailto:covers@example.com", "unsupported URL"},
+    };
+    for (const auto& c : cases) {
+        start(c.urlString);
         const auto all = waitForAnswers();
         ASSERT_EQ(all.size(), 1u);
-        EXPECT_EQ(all[0].settlement.value.asString(), resolvedText(failure(std::nullopt))) << other;
+        EXPECT_TRUE(all[0].onCallbackQueue) << c.urlString;
+        EXPECT_EQ(all[0].settlement.value.asString(), resolvedText(failure(c.errorMessage))) << c.urlString;
     }
     EXPECT_EQ(itemsBelow(device_.container()), kNothingStored);
     EXPECT_EQ(requests_.load(), 0);
 }
 
-TEST_F(CoverImageCacheTest, ABareFileNameThatIsNotCachedFailsAsATransfer) {
-    EXPECT_EQ(resolved("cover.jpg"), resolvedText(failure("unsupported URL")));
+// The URL was fine; the server answered with something that is not HTTP.
+TEST_F(CoverImageCacheTest, AServerThatDoesNotSpeakHTTPIsABadServerResponse) {
+    RawReplyServer raw("SSH-2.0-OpenSSH_9.6\r\n");
+    EXPECT_EQ(resolved(raw.url("/covers/cover.jpg")), resolvedText(failure("bad server response")));
+    EXPECT_EQ(raw.connections(), 1);
+    EXPECT_EQ(itemsBelow(device_.container()), kNothingStored);
+}
+
+// A name is as long as its bytes once percent escapes are decoded; 255 is the most a file name takes.
+TEST_F(CoverImageCacheTest, ANameOf255BytesIsStored) {
+    server_.server().Get(R"(/long/([^/]+))", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("a cover with a long name", "image/jpeg");
+    });
+    const std::string plain = std::string(251, 'n') + ".jpg";
+    std::string escaped;   // 127 times é, then x, as the URL writes them
+    std::string accented;  // the same name decoded
+    for (int i = 0; i < 127; ++i) {
+        escaped += "%C3%A9";
+        accented += "\xc3\xa9";
+    }
+    escaped += "x";
+    accented += "x";
+    ASSERT_EQ(plain.size(), 255u);
+    ASSERT_EQ(accented.size(), 255u);
+    EXPECT_EQ(resolved(url("/long/" + plain)), resolvedText(withFile(200, plain)));
+    EXPECT_EQ(resolved(url("/long/" + escaped)), resolvedText(withFile(200, accented)));
+    EXPECT_EQ(readFile(stored(accented)), "a cover with a long name");
 }
 
 TEST_F(CoverImageCacheTest, TwoSimultaneousCallsForOneNameGiveOneFileAndOneReject) {
@@ -288,11 +328,20 @@ TEST_F(CoverImageCacheTest, TwoSimultaneousCallsForOneNameGiveOneFileAndOneRejec
 
 // A last path component that cannot name a plain file in the container's root.
 struct UnusableName {
-    const char* path;     // appended to the server's origin
+    std::string path;     // appended to the server's origin
     const char* problem;  // how the errorMessage names it
 };
 
-void PrintTo(const UnusableName& name, std::ostream* out) { *out << '"' << name.path << '"'; }
+void PrintTo(const UnusableName& name, std::ostream* out) {
+    *out << '"' << name.path.substr(0, 80) << '"';
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
 
 class UnusableFileName : public CoverImageCacheTest, public testing::WithParamInterface<UnusableName> {};
 
@@ -312,13 +361,17 @@ TEST_P(UnusableFileName, FailsNamingTheProblemAndTouchesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, UnusableFileName,
-    testing::Values(UnusableName{"", "is empty"}, UnusableName{"/", "is \"/\""}, UnusableName{"/%2F", "is \"/\""},
-                    UnusableName{"/covers/.", "is \".\""}, UnusableName{"/covers/..", "is \"..\""},
-                    UnusableName{"/covers/%2E%2E", "is \"..\""}, UnusableName{"/covers/..%2Fsecret", "contains \"/\""},
+    testing::Values(UnusableName{"", "is empty"}, UnusableName{"/", "is \"/\""},
+                    UnusableName{"/%2F", "is \"/\""}, UnusableName{"/covers/.", "is \".\""},
+                    UnusableName{"/covers/..", "is \"..\""}, UnusableName{"/covers/%2E%2E", "is \"..\""},
+                    UnusableName{"/covers/..%2Fsecret", "contains \"/\""},
                     UnusableName{"/covers/%2E%2E%2F%2E%2E%2Fhome", "contains \"/\""},
                     UnusableName{"/covers/cover%00.jpg", "contains a NUL byte"},
                     UnusableName{"/covers/folder", "names a directory"},
-                    UnusableName{"/covers/.TemporaryItems/", "names a directory"}));
+                    UnusableName{"/covers/.TemporaryItems/", "names a directory"},
+                    UnusableName{"/covers/" + std::string(252, 'n') + ".jpg", "is longer than 255 bytes"},
+                    // 128 two-byte letters: 256 bytes once decoded, though fewer characters.
+                    UnusableName{"/covers/" + repeated("%C3%A9", 128), "is longer than 255 bytes"}));
 
 TEST(CoverImageCacheWithoutContainer, AnswersNoAccessWhenNotEntitled) {
     CoverCacheDevice device(CoverCacheDevice::Entitled::No);

@@ -15,8 +15,9 @@
 #include "tests/platform/foundation/file_bytes.hpp"
 #include "tests/platform/foundation/http_test_handlers.hpp"
 #include "tests/platform/foundation/loopback_http_server.hpp"
-#include "tests/support/serial_test_queue.hpp"
+#include "tests/platform/foundation/raw_reply_server.hpp"
 #include "tests/platform/foundation/temporary_folder.hpp"
+#include "tests/support/serial_test_queue.hpp"
 
 namespace foundation {
 namespace {
@@ -24,6 +25,7 @@ namespace {
 using testing_support::ArrivalGate;
 using testing_support::LoopbackHTTPServer;
 using testing_support::randomBytes;
+using testing_support::RawReplyServer;
 using testing_support::readFile;
 using testing_support::SerialTestQueue;
 using testing_support::TemporaryFolder;
@@ -307,6 +309,101 @@ TEST_F(URLSessionTest, ARelativeURLIsUnsupported) {
     ASSERT_TRUE(c.error);
     EXPECT_EQ(c.error->localizedDescription(), "unsupported URL");
     EXPECT_FALSE(c.response);
+}
+
+// Every scheme but http and https: file, data and ftp are the platform's to load without HTTP, so they
+// give a response that is not HTTP; the rest cannot be fetched at all.
+struct SchemeCase {
+    const char* name;
+    std::string url;
+    bool fetchable;  // by the platform, without HTTP
+};
+
+class SchemesNotFetched : public URLSessionTest, public testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(SchemesNotFetched, AreNeitherReadNorSentToTheNetwork) {
+    auto s = session();
+    download(*s, GetParam().url);
+    const Completed c = waitForOne();
+    EXPECT_TRUE(c.onCallbackQueue);
+    EXPECT_FALSE(c.location);
+    if (GetParam().fetchable) {
+        EXPECT_FALSE(c.error);
+        ASSERT_TRUE(c.response);
+        EXPECT_FALSE(c.response->http);
+    } else {
+        ASSERT_TRUE(c.error);
+        EXPECT_EQ(c.error->code, -1002);
+        EXPECT_EQ(c.error->localizedDescription(), "unsupported URL");
+        EXPECT_EQ(c.error->failingURLString, GetParam().url);
+        EXPECT_FALSE(c.response);
+    }
+    EXPECT_EQ(itemsIn(temporaryFolder_.path()), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(URLs, SchemesNotFetched,
+                         testing::Values(SchemeCase{"file", "file:///etc/hostname", true},
+                                         SchemeCase{"data", "data:image/jpeg;base64,AAAA", true},
+                                         SchemeCase{"ftp", "ftp://127.0.0.1/c.jpg", true},
+                                         SchemeCase{"gopher", "gopher://127.0.0.1/c.jpg", false},
+                                         SchemeCase{"javascript", "javascript:alert(1)", false},
+                                         SchemeCase{"mailto", "mailto:covers@example.com", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A server that answers an http URL with bytes that are not HTTP: the URL was fine, the server was not.
+struct NotHTTPReply {
+    const char* name;
+    std::string bytes;
+};
+
+class ReplyThatIsNotHTTP : public URLSessionTest, public testing::WithParamInterface<NotHTTPReply> {};
+
+TEST_P(ReplyThatIsNotHTTP, IsABadServerResponseAndLeavesNoFile) {
+    RawReplyServer raw(GetParam().bytes);
+    auto s = session();
+    download(*s, raw.url("/c.jpg"));
+    const Completed c = waitForOne();
+    ASSERT_TRUE(c.error);
+    EXPECT_EQ(c.error->code, -1011);
+    EXPECT_EQ(c.error->localizedDescription(), "bad server response");
+    EXPECT_FALSE(c.response);
+    EXPECT_FALSE(c.location);
+    EXPECT_EQ(raw.connections(), 1);
+    EXPECT_EQ(itemsIn(temporaryFolder_.path()), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ReplyThatIsNotHTTP,
+                         testing::Values(NotHTTPReply{"another_protocols_banner", "SSH-2.0-OpenSSH_9.6\r\n"},
+                                         NotHTTPReply{"plain_text", "hello, this is not a web server\n"},
+                                         NotHTTPReply{"binary",
+                                                      std::string("\x16\x03\x01\x00\x2a\x00\xff\x80", 8) +
+                                                          randomBytes(4000, 3)}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Where the redirect leads decides: to a server that is not HTTP, a bad server response; to a scheme
+// the session does not fetch, an unsupported URL.
+TEST_F(URLSessionTest, ARedirectIsJudgedByWhereItLeads) {
+    RawReplyServer raw("SSH-2.0-OpenSSH_9.6\r\n");
+    server_.server().Get("/to-raw.jpg", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(raw.url("/c.jpg"), 302);
+    });
+    server_.server().Get("/to-gopher.jpg", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("gopher://127.0.0.1/c.jpg", 302);
+    });
+    auto s = session();
+    download(*s, server_.url("/to-raw.jpg"));
+    const Completed toRaw = waitForOne();
+    ASSERT_TRUE(toRaw.error);
+    EXPECT_EQ(toRaw.error->localizedDescription(), "bad server response");
+    EXPECT_EQ(raw.connections(), 1);
+
+    completed_.clear();
+    started_ = 0;
+    download(*s, server_.url("/to-gopher.jpg"));
+    const Completed toGopher = waitForOne();
+    ASSERT_TRUE(toGopher.error);
+    EXPECT_EQ(toGopher.error->localizedDescription(), "unsupported URL");
+    EXPECT_EQ(itemsIn(temporaryFolder_.path()), 0u);
 }
 
 TEST_F(URLSessionTest, RunsDownloadsConcurrentlyEachCompletingOnce) {
