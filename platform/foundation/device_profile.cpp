@@ -1,18 +1,16 @@
 #include "platform/foundation/device_profile.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cassert>
-#include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <set>
+#include <variant>
 
 #include <simdjson.h>
 
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/process_info.hpp"
+#include "platform/foundation/small_file.hpp"
 
 namespace foundation {
 namespace {
@@ -20,13 +18,69 @@ namespace {
 std::mutex profileMutex;
 DeviceProfile current;
 
+// A device profile is a few hundred bytes; a larger file is not one.
+constexpr std::size_t maxProfileBytes = 64 * 1024;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text with ".0" after every number written as a whole number. simdjson refuses a whole number
+// that no 64-bit integer holds (100000000000000000000), which JSON allows; written as a decimal it
+// reads as the nearest double, as the platform's decoder reads it. Texts inside strings are copied
+// as they are.
+std::string wholeNumbersAsDecimals(std::string_view json) {
+    std::string out;
+    out.reserve(json.size() + 16);
+    const auto digitsFrom = [&](std::size_t at) {
+        while (at < json.size() && isDigit(json[at])) ++at;
+        return at;
+    };
+    std::size_t i = 0;
+    while (i < json.size()) {
+        const char c = json[i];
+        if (c == '"') {
+            std::size_t end = i + 1;
+            while (end < json.size() && json[end] != '"') end += json[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, json.size());
+            out.append(json.substr(i, end - i));
+            i = end;
+        } else if (c == '-' || isDigit(c)) {
+            const std::size_t integerBegin = i + (c == '-' ? 1 : 0);
+            std::size_t end = digitsFrom(integerBegin);
+            bool whole = end > integerBegin;
+            if (end < json.size() && json[end] == '.') {
+                whole = false;
+                end = digitsFrom(end + 1);
+            }
+            if (end < json.size() && (json[end] == 'e' || json[end] == 'E')) {
+                whole = false;
+                end += end + 1 < json.size() && (json[end + 1] == '+' || json[end + 1] == '-') ? 2 : 1;
+                end = digitsFrom(end);
+            }
+            out.append(json.substr(i, end - i));
+            if (whole) out += ".0";
+            i = end;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// A number that fails simdjson is tried again as a decimal; an invalid one ("01", "1e400") fails again.
+simdjson::error_code parseDocument(simdjson::dom::parser& parser, std::string_view json,
+                                   simdjson::dom::element& document) {
+    const auto error = parser.parse(simdjson::padded_string(json)).get(document);
+    if (error != simdjson::NUMBER_ERROR) return error;
+    return parser.parse(simdjson::padded_string(wholeNumbersAsDecimals(json))).get(document);
+}
+
 // FIXME: read through the shared strict JSON reader of this folder once it exists; the DOM walk
 // below is kept to this one function so the switch touches nothing else.
 Result<DeviceProfile> parseWithSimdjson(std::string_view json) {
     simdjson::dom::parser parser;
     simdjson::dom::element document;
-    const simdjson::padded_string padded(json);
-    if (const auto error = parser.parse(padded).get(document); error != simdjson::SUCCESS) {
+    if (const auto error = parseDocument(parser, json, document); error != simdjson::SUCCESS) {
         return Error{std::string("not valid JSON: ") + simdjson::error_message(error)};
     }
     simdjson::dom::object object;
@@ -85,37 +139,6 @@ Result<DeviceProfile> parseWithSimdjson(std::string_view json) {
     return profile;
 }
 
-Result<std::string> readWholeFile(const std::filesystem::path& file, bool& missing) {
-    missing = false;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            missing = true;
-            return std::string();
-        }
-        return Error{std::strerror(errno)};
-    }
-    std::string text;
-    char buffer[8192];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int saved = errno;
-            ::close(fd);
-            return Error{std::strerror(saved)};
-        }
-        if (n == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
-}
-
 }  // namespace
 
 Result<DeviceProfile> parseDeviceProfile(std::string_view json) {
@@ -123,15 +146,19 @@ Result<DeviceProfile> parseDeviceProfile(std::string_view json) {
 }
 
 Result<DeviceProfile> readDeviceProfile(const std::filesystem::path& file) {
-    bool missing = false;
-    auto text = readWholeFile(file, missing);
-    if (!text) {
-        return Error{"cannot read the device profile " + file.string() + ": " + text.error().message};
+    auto text = readSmallFile(file, maxProfileBytes);
+    if (const auto* problem = std::get_if<SmallFileProblem>(&text)) {
+        switch (problem->kind) {
+            case SmallFileProblem::Kind::missing:
+                return DeviceProfile{};
+            case SmallFileProblem::Kind::unreadable:
+                return Error{"cannot read the device profile " + file.string() + ": " + problem->reason};
+            case SmallFileProblem::Kind::notRegularFile:
+            case SmallFileProblem::Kind::tooLarge:
+                return Error{"invalid device profile " + file.string() + ": " + problem->reason};
+        }
     }
-    if (missing) {
-        return DeviceProfile{};
-    }
-    auto profile = parseDeviceProfile(text.value());
+    auto profile = parseDeviceProfile(std::get<std::string>(text));
     if (!profile) {
         return Error{"invalid device profile " + file.string() + ": " + profile.error().message};
     }

@@ -24,10 +24,14 @@ struct DeviceProfile {
 
 // The profile of a JSON text: each known key replaces its default, unknown keys are ignored. Not an
 // object, a known key of the wrong kind (null included), a key given twice or a systemVersion that
-// does not parse is an error naming the key.
+// does not parse is an error naming the key. A number too large for any 64-bit integer reads as the
+// nearest double.
 Result<DeviceProfile> parseDeviceProfile(std::string_view json);
 
-// The profile in `file`; a missing file gives the defaults. An unreadable file is an error.
+// The profile in `file`; a missing file gives the defaults. A file that cannot be read is an error
+// ("cannot read the device profile"), and so is one that is not a regular file once links are
+// followed (a FIFO, /dev/zero) or is larger than 64 KB ("invalid device profile"): the file is
+// opened without blocking and never read past that size.
 Result<DeviceProfile> readDeviceProfile(const std::filesystem::path& file);
 
 // deviceHome() / "device.json".

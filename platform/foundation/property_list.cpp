@@ -1,74 +1,82 @@
 #include "platform/foundation/property_list.hpp"
 
-#include <plist/plist.h>
+#include <cstdio>
+#include <variant>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <memory>
+#include "platform/foundation/property_list_nodes.hpp"
+#include "platform/foundation/small_file.hpp"
 
 namespace foundation {
 namespace {
 
-struct PlistFree {
-    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+// The value under `key` of the file's top-level dictionary: null when there is none.
+struct Lookup {
+    plist::OwnedNode root;
+    plist_t value = nullptr;
 };
-using PlistRoot = std::unique_ptr<void, PlistFree>;
 
-PlistRoot readRoot(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return nullptr;
+Result<Lookup> lookUp(const std::filesystem::path& file, std::string_view key) {
+    auto bytes = readSmallFile(file, kMaxBundlePropertyListBytes);
+    if (const auto* problem = std::get_if<SmallFileProblem>(&bytes)) {
+        return Error{"cannot read " + file.string() + ": " + problem->reason};
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    return PlistRoot(root);
+    auto root = plist::parse(std::get<std::string>(bytes));
+    if (!root) return Error{file.string() + " is " + root.error().message};
+    Lookup lookup{std::move(root).value()};
+    if (plist_get_node_type(lookup.root.get()) == PLIST_DICT) {
+        lookup.value = plist::valueForKey(lookup.root.get(), key);
+    }
+    return lookup;
 }
 
-plist_t valueForKey(const PlistRoot& root, std::string_view key) {
-    if (!root || plist_get_node_type(root.get()) != PLIST_DICT) {
-        return nullptr;
-    }
-    return plist_dict_get_item(root.get(), std::string(key).c_str());
+// The text of a node; nothing for a node of another kind.
+Result<std::optional<std::string>> textOf(plist_t node, const std::filesystem::path& file) {
+    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return std::optional<std::string>();
+    auto text = plist::stringValue(node);
+    if (!text) return Error{file.string() + " is " + text.error().message};
+    return std::optional<std::string>(text.value());
 }
 
-std::optional<std::string> stringOf(plist_t node) {
-    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) {
-        return std::nullopt;
-    }
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    if (text == nullptr) {
-        return std::nullopt;
-    }
-    std::string value = text;
-    std::free(text);
-    return value;
+template <typename T>
+std::optional<T> reported(Result<std::optional<T>> result) {
+    if (result) return std::move(result).value();
+    std::fprintf(stderr, "property list: %s\n", result.error().message.c_str());
+    std::fflush(stderr);
+    return std::nullopt;
 }
 
 }  // namespace
 
+Result<std::optional<std::string>> readPropertyListString(const std::filesystem::path& file, std::string_view key) {
+    auto lookup = lookUp(file, key);
+    if (!lookup) return lookup.error();
+    return textOf(lookup.value().value, file);
+}
+
+Result<std::optional<std::vector<std::string>>> readPropertyListStringArray(const std::filesystem::path& file,
+                                                                            std::string_view key) {
+    using Texts = std::optional<std::vector<std::string>>;
+    auto lookup = lookUp(file, key);
+    if (!lookup) return lookup.error();
+    plist_t array = lookup.value().value;
+    if (array == nullptr || plist_get_node_type(array) != PLIST_ARRAY) return Texts();
+    std::vector<std::string> values;
+    const uint32_t count = plist_array_get_size(array);
+    for (uint32_t i = 0; i < count; ++i) {
+        auto text = textOf(plist_array_get_item(array, i), file);
+        if (!text) return text.error();
+        if (text.value()) values.push_back(std::move(*text.value()));
+    }
+    return Texts(std::move(values));
+}
+
 std::optional<std::string> propertyListString(const std::filesystem::path& file, std::string_view key) {
-    const PlistRoot root = readRoot(file);
-    return stringOf(valueForKey(root, key));
+    return reported(readPropertyListString(file, key));
 }
 
 std::optional<std::vector<std::string>> propertyListStringArray(const std::filesystem::path& file,
                                                                 std::string_view key) {
-    const PlistRoot root = readRoot(file);
-    plist_t array = valueForKey(root, key);
-    if (array == nullptr || plist_get_node_type(array) != PLIST_ARRAY) {
-        return std::nullopt;
-    }
-    std::vector<std::string> values;
-    const uint32_t count = plist_array_get_size(array);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (auto text = stringOf(plist_array_get_item(array, i))) {
-            values.push_back(std::move(*text));
-        }
-    }
-    return values;
+    return reported(readPropertyListStringArray(file, key));
 }
 
 }  // namespace foundation

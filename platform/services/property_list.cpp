@@ -1,22 +1,24 @@
 #include "platform/services/property_list.hpp"
 
-#include <plist/plist.h>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <memory>
+#include "platform/foundation/property_list_nodes.hpp"
+#include "platform/foundation/small_file.hpp"
 
 namespace services {
 namespace {
 
-struct PlistFree {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistPtr = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistFree>;
+namespace plist = foundation::plist;
 
-Value toValue(plist_t node) {
+bool isContainer(plist_t node) {
+    const plist_type type = plist_get_node_type(node);
+    return type == PLIST_ARRAY || type == PLIST_DICT;
+}
+
+foundation::Result<Value> scalarValue(plist_t node) {
     switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
             uint8_t b = 0;
@@ -35,39 +37,72 @@ Value toValue(plist_t node) {
             return Value(d);
         }
         case PLIST_STRING: {
-            char* text = nullptr;
-            plist_get_string_val(node, &text);
-            std::string value = text != nullptr ? text : "";
-            std::free(text);
-            return Value(std::move(value));
-        }
-        case PLIST_ARRAY: {
-            ValueList array;
-            const uint32_t count = plist_array_get_size(node);
-            for (uint32_t i = 0; i < count; ++i) {
-                array.push_back(toValue(plist_array_get_item(node, i)));
-            }
-            return Value(std::move(array));
-        }
-        case PLIST_DICT: {
-            ValueMap object;
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            while (it != nullptr) {
-                char* key = nullptr;
-                plist_t item = nullptr;
-                plist_dict_next_item(node, it, &key, &item);
-                if (key == nullptr) {
-                    break;
-                }
-                object.insert_or_assign(key, toValue(item));
-                std::free(key);
-            }
-            std::free(it);
-            return Value(std::move(object));
+            auto text = plist::stringValue(node);
+            if (!text) return text.error();
+            return Value(text.value());
         }
         default:
             return Value();
+    }
+}
+
+// An array or dictionary being converted: its value so far and the next child to take. A
+// dictionary's entries are listed first, in the order of the file, so a repeated key is assigned
+// again and its last value stays.
+struct Frame {
+    plist_t node;
+    Value value;
+    std::vector<std::pair<std::string, plist_t>> entries;
+    std::size_t next = 0;
+    std::size_t count = 0;
+};
+
+Frame open(plist_t node) {
+    Frame frame{node, Value(), {}};
+    if (plist_get_node_type(node) == PLIST_ARRAY) {
+        frame.value = Value(ValueList{});
+        frame.count = plist_array_get_size(node);
+    } else {
+        frame.value = Value(ValueMap{});
+        plist::forEachEntry(node, [&](std::string_view key, plist_t value) { frame.entries.emplace_back(key, value); });
+        frame.count = frame.entries.size();
+    }
+    return frame;
+}
+
+// Puts the value of the child just taken (number `next - 1`) into its container.
+void place(Frame& frame, Value child) {
+    if (frame.value.isList()) {
+        frame.value.asList().push_back(std::move(child));
+    } else {
+        frame.value.asMap().insert_or_assign(frame.entries[frame.next - 1].first, std::move(child));
+    }
+}
+
+// Without recursion: the check has bounded the depth, but nothing here relies on it.
+foundation::Result<Value> toValue(plist_t root) {
+    if (!isContainer(root)) return scalarValue(root);
+    std::vector<Frame> stack;
+    stack.push_back(open(root));
+    while (true) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.count) {
+            Value finished = std::move(frame.value);
+            stack.pop_back();
+            if (stack.empty()) return finished;
+            place(stack.back(), std::move(finished));
+            continue;
+        }
+        const plist_t child = frame.value.isList() ? plist_array_get_item(frame.node, static_cast<uint32_t>(frame.next))
+                                                   : frame.entries[frame.next].second;
+        ++frame.next;
+        if (isContainer(child)) {
+            stack.push_back(open(child));
+            continue;
+        }
+        auto value = scalarValue(child);
+        if (!value) return value.error();
+        place(frame, std::move(value).value());
     }
 }
 
@@ -75,38 +110,15 @@ Value toValue(plist_t node) {
 
 foundation::Result<Value> readPropertyListFile(const std::filesystem::path& file, std::size_t maxBytes) {
     const std::string name = file.filename().string();
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        return foundation::Error{"cannot read " + name + ": no such file"};
+    auto bytes = foundation::readSmallFile(file, maxBytes);
+    if (const auto* problem = std::get_if<foundation::SmallFileProblem>(&bytes)) {
+        return foundation::Error{"cannot read " + name + ": " + problem->reason};
     }
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        return foundation::Error{"cannot read " + name + ": not a file"};
-    }
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) {
-        return foundation::Error{"cannot read " + name + ": " + ec.message()};
-    }
-    if (size > maxBytes) {
-        return foundation::Error{"cannot read " + name + ": larger than " + std::to_string(maxBytes) + " bytes"};
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return foundation::Error{"cannot read " + name + ": " + std::strerror(errno)};
-    }
-    std::string bytes(size, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (static_cast<std::size_t>(in.gcount()) != size) {
-        return foundation::Error{"cannot read " + name + ": short read"};
-    }
-    plist_t root = nullptr;
-    if (!bytes.empty()) {
-        plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    }
-    if (root == nullptr) {
-        return foundation::Error{name + " is not a property list"};
-    }
-    PlistPtr owner(root);
-    return toValue(root);
+    auto root = plist::parse(std::get<std::string>(bytes));
+    if (!root) return foundation::Error{name + " is " + root.error().message};
+    auto value = toValue(root.value().get());
+    if (!value) return foundation::Error{name + " is " + value.error().message};
+    return value;
 }
 
 }  // namespace services

@@ -1,5 +1,6 @@
 // Runs the real tarn-widget on temporary device homes.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -237,6 +239,48 @@ INSTANTIATE_TEST_SUITE_P(
                       StartFailure{"MissingMainBundle", {"--main-bundle", "/nonexistent/bundle"}, nullptr,
                                    "/nonexistent/bundle"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The device profile loader the host uses: a profile that is no small regular file is refused at
+// once, never read to its end (a FIFO would block the start, /dev/zero would never end).
+TEST_F(WidgetProgram, ADeviceProfileThatIsNoSmallRegularFileIsRefused) {
+    const fs::path profile = home() / "device.json";
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[&] { ASSERT_EQ(::mkfifo(profile.c_str(), 0600), 0); }, "not a regular file (a FIFO)"},
+        {[&] { fs::create_symlink("/dev/zero", profile); }, "not a regular file (a character device)"},
+        {[&] { std::ofstream(profile) << std::string(64 * 1024 + 1, ' '); }, "larger than 65536 bytes"},
+    };
+    for (const auto& [make, reason] : cases) {
+        fs::remove(profile);
+        make();
+        const ProgramRun result = run({});
+        EXPECT_EQ(result.exitCode, 1) << reason;
+        EXPECT_EQ(result.err, "tarn-widget: invalid device profile " + profile.string() + ": " + reason + "\n");
+    }
+}
+
+// Info.plist (the log subsystem) and Tarn.entitlements (the covers' container) holding a NUL: each
+// is reported with its path, and the activity is drawn all the same.
+TEST_F(WidgetProgram, BundleFilesHoldingANulAreReportedAndTheActivityIsDrawn) {
+    const fs::path bundle = scratch_.path() / "bundle";
+    fs::copy(TARN_SOURCE_DIR "/resources", bundle, fs::copy_options::recursive);
+    const std::string nul("\0", 1);
+    std::ofstream(bundle / "Info.plist", std::ios::binary)
+        << "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>app.tarn" + nul +
+               "x</string></dict></plist>";
+    std::ofstream(bundle / "Tarn.entitlements", std::ios::binary)
+        << "<plist version=\"1.0\"><dict><key>com.apple.security.application-groups</key><array><string>"
+           "group.app.tarn" + nul + "x</string></array></dict></plist>";
+    request(document(ActivityType::countdown, unixMilliseconds(foundation::Date::now()) + 3'600'000));
+
+    const ProgramRun result = run({"--main-bundle", bundle.string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.lines.size(), kPresentationNames.size());
+    for (const char* file : {"Info.plist", "Tarn.entitlements"}) {
+        EXPECT_NE(result.err.find("property list: " + (bundle / file).string() + " is not a usable property list"),
+                  std::string::npos)
+            << result.err;
+    }
+}
 
 TEST_F(WidgetProgram, PictureFolderThatIsAFileIsAnError) {
     fs::create_directories(out().parent_path());

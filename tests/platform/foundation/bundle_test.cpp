@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "platform/foundation/device_home.hpp"
+#include "tests/support/binary_plist.hpp"
+#include "tests/support/stderr_capture.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace foundation {
 namespace {
@@ -18,6 +23,21 @@ TEST(MainBundle, FindsResourcesAndTheShippedIdentifier) {
 TEST(MainBundle, HasNoIdentifierWithoutInfoPlist) {
     Bundle::main().setResourcePath(TARN_SOURCE_DIR "/tests");
     EXPECT_EQ(Bundle::main().bundleIdentifier(), std::nullopt);
+}
+
+TEST(MainBundle, AnInfoPlistThatIsNoUsablePropertyListIsReportedWithItsPath) {
+    tarn::testing::TempDir bundle;
+    const auto infoPlist = bundle.path() / "Info.plist";
+    tarn::testing::BinaryPlist plist;
+    const auto top = plist.reserve();
+    plist.setDict(top, {{plist.ascii("CFBundleIdentifier"), plist.ascii(std::string_view("com.example\0x", 13))}});
+    std::ofstream(infoPlist, std::ios::binary) << plist.bytes();
+    Bundle::main().setResourcePath(bundle.path());
+    tarn::testing::StderrCapture captured;
+    EXPECT_EQ(Bundle::main().bundleIdentifier(), std::nullopt) << "never the text before the NUL";
+    EXPECT_EQ(captured.text(), "property list: " + infoPlist.string() +
+                                   " is not a usable property list: a string holds a NUL character\n");
+    Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources");
 }
 
 TEST(DeviceHome, IsCreatedPrivateFromTheFlag) {

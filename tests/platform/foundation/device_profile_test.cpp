@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/process_info.hpp"
@@ -73,11 +74,24 @@ TEST(DeviceProfileBrightness, AnyNumberIsKeptAsItIs) {
              {R"({"brightness": 2.75})", 2.75},
              {R"({"brightness": 1e-3})", 0.001},
              {R"({"brightness": 18446744073709551615})", 18446744073709551615.0},
+             // Beyond every 64-bit integer, still JSON numbers: the nearest double.
+             {R"({"brightness": 18446744073709551616})", 18446744073709551616.0},
+             {R"({"brightness": 100000000000000000000})", 1e20},
+             {R"({"brightness": -9223372036854775809})", -9223372036854775808.0},
+             {R"({"brightness": 123456789012345678901234567890})", 123456789012345678901234567890.0},
+             {R"({"pad": [1, -2, 3.5e1, 40E-1], "brightness": 100000000000000000000})", 1e20},
          }) {
         const auto profile = parseDeviceProfile(json);
         ASSERT_TRUE(profile) << json << ": " << profile.error().message;
         EXPECT_EQ(profile.value().brightness, expected) << json;
     }
+}
+
+TEST(DeviceProfileBrightness, AHugeNumberLeavesTheTextsAsTheyAre) {
+    const auto profile = parseDeviceProfile(R"({"a": "\" 5", "systemVersion": "17", "brightness": 100000000000000000000})");
+    ASSERT_TRUE(profile) << profile.error().message;
+    EXPECT_EQ(profile.value().systemVersion, "17");
+    EXPECT_EQ(profile.value().brightness, 1e20);
 }
 
 TEST_F(DeviceProfileFile, LoadingAnInvalidFileKeepsTheCurrentProfileAndTheFile) {
@@ -107,6 +121,54 @@ TEST_F(DeviceProfileFile, AnUnreadableFileIsAnError) {
     ASSERT_FALSE(profile);
     EXPECT_NE(profile.error().message.find("cannot read the device profile"), std::string::npos)
         << profile.error().message;
+}
+
+// A device.json that is no small regular file: refused at once, never read to its end.
+struct HostileProfileFile {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* reason;
+};
+
+class HostileDeviceProfile : public DeviceProfileFile, public ::testing::WithParamInterface<HostileProfileFile> {};
+
+TEST_P(HostileDeviceProfile, IsAnInvalidDeviceProfile) {
+    GetParam().make(deviceProfilePath());
+    const auto profile = readDeviceProfile(deviceProfilePath());
+    ASSERT_FALSE(profile);
+    EXPECT_EQ(profile.error().message, "invalid device profile " + deviceProfilePath().string() + ": " + GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileDeviceProfile,
+    ::testing::Values(
+        HostileProfileFile{"Fifo", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+                           "not a regular file (a FIFO)"},
+        HostileProfileFile{"LinkToDevZero", [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
+                           "not a regular file (a character device)"},
+        HostileProfileFile{"Over64KB",
+                           [](const auto& path) {
+                               std::ofstream(path) << R"({"brightness": 0.5, "pad": ")" << std::string(64 * 1024, 'x')
+                                                   << "\"}";
+                           },
+                           "larger than 65536 bytes"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(DeviceProfileFile, A64KBFileIsRead) {
+    const std::string start = R"({"brightness": 0.75, "pad": ")";
+    write(start + std::string(64 * 1024 - start.size() - 2, 'x') + "\"}");
+    ASSERT_EQ(std::filesystem::file_size(deviceProfilePath()), 64u * 1024);
+    const auto profile = readDeviceProfile(deviceProfilePath());
+    ASSERT_TRUE(profile) << profile.error().message;
+    EXPECT_EQ(profile.value().brightness, 0.75);
+}
+
+TEST_F(DeviceProfileFile, ALinkToARegularFileIsFollowed) {
+    std::ofstream(home_ / "elsewhere.json") << R"({"brightness": 0.25})";
+    std::filesystem::create_symlink(home_ / "elsewhere.json", deviceProfilePath());
+    const auto profile = readDeviceProfile(deviceProfilePath());
+    ASSERT_TRUE(profile) << profile.error().message;
+    EXPECT_EQ(profile.value().brightness, 0.25);
 }
 
 struct InvalidProfile {
@@ -142,6 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidProfile{"BrightnessText", R"({"brightness": "0.5"})", "\"brightness\" must be a number"},
         InvalidProfile{"BrightnessBool", R"({"brightness": true})", "\"brightness\" must be a number"},
         InvalidProfile{"BrightnessNull", R"({"brightness": null})", "\"brightness\" must be a number"},
+        InvalidProfile{"BrightnessBeyondDoubles", R"({"brightness": 1e400})", "not valid JSON"},
+        InvalidProfile{"LeadingZeroStaysInvalid", R"({"brightness": 01})", "not valid JSON"},
         InvalidProfile{"CapturedObject", R"({"isCaptured": {}})", "\"isCaptured\" must be true or false"},
         InvalidProfile{"EnabledNull", R"({"liveActivitiesEnabled": null})", "\"liveActivitiesEnabled\" must be true or false"},
         InvalidProfile{"KeyTwice", R"({"isCaptured": true, "isCaptured": false})", "given more than once"}),

@@ -8,10 +8,12 @@
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/device_home.hpp"
 #include "tests/platform/foundation/temporary_folder.hpp"
+#include "tests/support/binary_plist.hpp"
 
 namespace foundation {
 namespace {
 
+using namespace std::string_literals;
 using testing_support::TemporaryFolder;
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
@@ -27,6 +29,14 @@ std::string entitlements(const std::string& groupEntries) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
            "<key>com.apple.security.application-groups</key><array>" +
            groupEntries + "</array></dict></plist>\n";
+}
+
+// Binary entitlements whose groups array sits under `key`.
+std::string binaryEntitlements(const std::string& key) {
+    tarn::testing::BinaryPlist plist;
+    const auto top = plist.reserve();
+    plist.setDict(top, {{plist.ascii(key), plist.array({plist.ascii("group.app.tarn")})}});
+    return plist.bytes();
 }
 
 // A device home and a main bundle of the test's own; the previous ones come back afterwards.
@@ -122,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
         NoContainerCase{"NotListed", entitlements("<string>group.other</string>"), "group.app.tarn"},
         NoContainerCase{"PrefixIsNotEnough", entitlements("<string>group.app.tarn.x</string>"), "group.app.tarn"},
         NoContainerCase{"NotAPropertyList", std::string("not a plist"), "group.app.tarn"},
+        // A NUL inside the file refuses it whole: the text before the NUL is no entitlement.
+        NoContainerCase{"NulInListedGroup", entitlements("<string>group.app.tarn\0x</string>"s), "group.app.tarn"},
+        NoContainerCase{"NulInBinaryEntitlementKey", binaryEntitlements("com.apple.security.application-groups\0x"s),
+                        "group.app.tarn"},
         NoContainerCase{"ArrayMissing", std::string("<plist version=\"1.0\"><dict/></plist>"), "group.app.tarn"},
         NoContainerCase{"DotDotEvenIfListed", entitlements("<string>..</string>"), ".."},
         NoContainerCase{"DotEvenIfListed", entitlements("<string>.</string>"), "."},
