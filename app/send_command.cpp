@@ -2,20 +2,31 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "platform/foundation/device_home.hpp"
+#include "platform/foundation/small_file.hpp"
+#include "platform/foundation/unicode.hpp"
 #include "platform/uikit/control_events.hpp"
 #include "platform/uikit/control_socket_client.hpp"
+#include "platform/uikit/control_socket_server.hpp"
 
 namespace tarn {
 namespace {
 
-constexpr std::uintmax_t maxPushFileBytes = 60 * 1024;
+// A real push payload is a few kilobytes. The limit is set so that every file within it fits the
+// host's request limit after escaping, whatever its characters: the worst is a control character,
+// six bytes as \u00xx.
+constexpr std::size_t maxPushFileBytes = 10 * 1024;
+constexpr std::size_t maxEscapedBytesPerByte = 6;
+constexpr std::string_view pushEnvelope = R"({"event":"push","payload":""})";
+static_assert(maxPushFileBytes * maxEscapedBytesPerByte + pushEnvelope.size() <=
+                  uikit::ControlServerOptions{}.maxRequestBytes,
+              "a push file the sender accepts must fit the host's request limit");
 
 constexpr const char* usage =
     "usage: tarn-host send [--home DIR] <event> ...\n"
@@ -90,15 +101,19 @@ int runSendCommand(int argc, char** argv) {
         message.fields.emplace_back(key, args[0]);
     } else if (message.event == "push") {
         if (!exactly(1)) return usageError("push takes one payload file");
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(args[0], ec);
-        if (ec) return failure("cannot read " + args[0] + ": " + ec.message());
-        if (size > maxPushFileBytes) return failure(args[0] + " is larger than 60 KB");
-        std::ifstream in(args[0], std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!in) return failure("cannot read " + args[0]);
-        message.fields.emplace_back("payload", text.str());
+        auto text = foundation::readSmallFile(args[0], maxPushFileBytes);
+        if (const auto* problem = std::get_if<foundation::SmallFileProblem>(&text)) {
+            if (problem->kind == foundation::SmallFileProblem::Kind::tooLarge) {
+                return failure(args[0] + " is larger than a push file may be (" + std::to_string(maxPushFileBytes) +
+                               " bytes)");
+            }
+            return failure("cannot read " + args[0] + ": " + problem->reason);
+        }
+        // Sent as it is or not at all: the message would carry invalid bytes as replacement characters.
+        if (!foundation::isValidUtf8(std::get<std::string>(text))) {
+            return failure(args[0] + " is not valid UTF-8; a push payload is a JSON text");
+        }
+        message.fields.emplace_back("payload", std::move(std::get<std::string>(text)));
     } else if (message.event == "become-active" || message.event == "screenshot") {
         if (!exactly(0)) return usageError(message.event + " takes no argument");
     } else {

@@ -6,7 +6,9 @@
 //   register-token HEX                          register-token-error MESSAGE
 //   push FILE.json                              become-active
 //   capture on|off                              brightness X
-// The host checks what it is sent; this side only reads the push file and builds the message.
+// The host checks what it is sent; this side only reads the push file and builds the message. A
+// push file is sent as it is: one that is not valid UTF-8, is not a regular file or is larger than
+// 10 KB (10,240 bytes, which fits the host's request limit however it is escaped) is refused.
 
 namespace tarn {
 

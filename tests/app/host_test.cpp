@@ -211,6 +211,73 @@ TEST_F(RunningHost, BadEventsAreAnsweredWithAnErrorAndTheHostKeepsServing) {
     EXPECT_EQ(all.find("op=exportDeliveryMetrics"), all.rfind("op=exportDeliveryMetrics")) << all;
 }
 
+// A push file of exactly `size` bytes: a marketing message whose id is `fill` repeated (as written
+// in JSON), padded with blanks.
+constexpr std::size_t kPushFileFrameBytes = sizeof(R"({"itbl":{"messageId":""}})") - 1;
+
+std::string pushFileOf(std::size_t size, const std::string& fill) {
+    std::string id;
+    while (kPushFileFrameBytes + id.size() + fill.size() <= size) id += fill;
+    return R"({"itbl":{"messageId":")" + id + R"("}})" + std::string(size - kPushFileFrameBytes - id.size(), ' ');
+}
+
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+struct PushFile {
+    std::string name;
+    std::string bytes;
+    int status;
+    std::string answer;         // part of what send prints
+    std::string messageIdInLog;  // what the host logs as the message id; empty: nothing is delivered
+};
+
+TEST_F(RunningHost, PushFilesAreSentAsTheyAreOrRefusedBySend) {
+    ASSERT_TRUE(waitForLog("ready for links"));
+    const std::size_t limit = 10 * 1024;
+    const std::size_t room = limit - kPushFileFrameBytes;
+    const PushFile cases[] = {
+        // The log writes the id bare, or quoted with each quote escaped.
+        {"slashes up to the limit", pushFileOf(limit, "/"), 0, "delivered", std::string(room, '/')},
+        {"quotes up to the limit", pushFileOf(limit, R"(\")"), 0, "delivered",
+         "\"" + repeated(R"(\")", room / 2) + "\""},
+        // Six bytes each on the wire: the largest message a push file can make still reaches the host,
+        // which answers for the payload itself.
+        {"control characters up to the limit", std::string(limit, '\x01'), 1, "push: the payload is not well-formed JSON",
+         ""},
+        {"one byte over the limit", pushFileOf(limit + 1, "a"), 1, "is larger than a push file may be (10240 bytes)", ""},
+        {"40 KB of slashes", pushFileOf(40 * 1024, "/"), 1, "is larger than a push file may be", ""},
+        {"not UTF-8", "{\"itbl\":{\"messageId\":\"caf\xe9\"}}", 1, "is not valid UTF-8", ""},
+    };
+    int delivered = 0;
+    for (const auto& push : cases) {
+        const auto file = folder_ / "push.json";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << push.bytes;
+        HostRun run = send("push '" + file.string() + "'");
+        EXPECT_EQ(run.status, push.status) << push.name << ": " << run.output;
+        EXPECT_THAT(run.output, HasSubstr(push.answer)) << push.name;
+        EXPECT_THAT(run.output, ::testing::Not(HasSubstr("request larger than"))) << push.name;
+        if (push.status != 0 && push.answer.rfind("push:", 0) != 0) {
+            EXPECT_THAT(run.output, HasSubstr(file.string())) << push.name << ": the error names the file";
+        }
+        if (!push.messageIdInLog.empty()) {
+            ++delivered;
+            EXPECT_TRUE(waitForLog("messageId=" + push.messageIdInLog + "\n")) << push.name;
+        }
+    }
+    std::ifstream in(log_);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t pushes = 0;
+    for (auto at = all.find("op=didReceiveRemoteNotification"); at != std::string::npos;
+         at = all.find("op=didReceiveRemoteNotification", at + 1)) {
+        ++pushes;
+    }
+    EXPECT_EQ(pushes, static_cast<std::size_t>(delivered)) << "the refused files reached nothing";
+}
+
 TEST_F(RunningHost, ACommandLineWithoutAKnownEventIsAUsageError) {
     ASSERT_TRUE(waitForLog("ready for links"));
     EXPECT_EQ(send("").status, 2);
