@@ -245,20 +245,34 @@ bool URL::hasScheme(std::string_view scheme) const {
     return scheme_ && equalsIgnoringCase(*scheme_, scheme);
 }
 
-std::optional<std::string> URL::host() const {
+std::optional<std::string> URL::percentEncodedHost() const {
     if (!authority_) {
         return std::nullopt;
     }
-    std::string_view hostPort = *authority_;
-    if (const auto at = hostPort.rfind('@'); at != std::string_view::npos) {
-        hostPort.remove_prefix(at + 1);
+    std::string_view host = *authority_;
+    if (const auto at = host.rfind('@'); at != std::string_view::npos) {
+        host.remove_prefix(at + 1);
     }
-    std::string_view host = hostPort;
     if (!host.empty() && host.front() == '[') {
         const auto close = host.find(']');
-        host = host.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+        host = host.substr(0, close == std::string_view::npos ? std::string_view::npos : close + 1);
     } else if (const auto colon = host.rfind(':'); colon != std::string_view::npos) {
         host = host.substr(0, colon);
+    }
+    return std::string(host);
+}
+
+std::optional<std::string> URL::host() const {
+    const auto written = percentEncodedHost();
+    if (!written) {
+        return std::nullopt;
+    }
+    std::string_view host = *written;
+    if (!host.empty() && host.front() == '[') {
+        host.remove_prefix(1);
+        if (!host.empty() && host.back() == ']') {
+            host.remove_suffix(1);
+        }
     }
     return percentDecoded(host).value_or(std::string(host));
 }

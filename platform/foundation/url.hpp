@@ -50,6 +50,8 @@ public:
 
     // The percent-decoded host, without the brackets of an IP literal; nothing without an authority.
     std::optional<std::string> host() const;
+    // The host as written: percent escapes and the brackets of an IP literal kept.
+    std::optional<std::string> percentEncodedHost() const;
     std::optional<int> port() const;
 
     // The path as written, percent escapes kept ("/a%20b/"); empty when the URL has none.

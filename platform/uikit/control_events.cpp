@@ -1,9 +1,12 @@
 #include "platform/uikit/control_events.hpp"
 
-#include <cerrno>
+#include <arpa/inet.h>
+#include <locale.h>
+#include <stdlib.h>
+
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -42,31 +45,116 @@ std::optional<foundation::URL> absoluteURL(const std::string& text) {
     return url;
 }
 
+// The value of a hexadecimal digit; -1 for any other character.
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool isHexDigit(char c) { return hexDigitValue(c) >= 0; }
+
+bool isUnreservedOrSubDelimiter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("-._~!$&'()*+,;=").find(c) != std::string_view::npos;
+}
+
+// RFC 3986's registered name, with no escape that decodes to a control byte.
+bool isRegisteredName(std::string_view host) {
+    if (host.empty()) return false;
+    for (std::size_t i = 0; i < host.size(); ++i) {
+        if (host[i] != '%') {
+            if (!isUnreservedOrSubDelimiter(host[i])) return false;
+            continue;
+        }
+        if (i + 2 >= host.size() || !isHexDigit(host[i + 1]) || !isHexDigit(host[i + 2])) return false;
+        const int byte = hexDigitValue(host[i + 1]) * 16 + hexDigitValue(host[i + 2]);
+        if (byte < 0x20 || byte == 0x7F) return false;
+        i += 2;
+    }
+    return true;
+}
+
+// "[" IPv6 address or IPvFuture "]".
+bool isIPLiteral(std::string_view host) {
+    if (host.size() < 3 || host.front() != '[' || host.back() != ']') return false;
+    const std::string inside(host.substr(1, host.size() - 2));
+    if (inside.front() == 'v' || inside.front() == 'V') {
+        const auto dot = inside.find('.');
+        if (dot == std::string::npos || dot == 1 || dot + 1 == inside.size()) return false;
+        for (std::size_t i = 1; i < dot; ++i) {
+            if (!isHexDigit(inside[i])) return false;
+        }
+        for (std::size_t i = dot + 1; i < inside.size(); ++i) {
+            if (!isUnreservedOrSubDelimiter(inside[i]) && inside[i] != ':') return false;
+        }
+        return true;
+    }
+    in6_addr address{};
+    return ::inet_pton(AF_INET6, inside.c_str(), &address) == 1;
+}
+
+// A universal link names a real host: judged on the text as sent, since the decoded host of
+// "https://%0A/x" is not empty but is no host either.
+bool hasRealHost(const foundation::URL& url) {
+    const auto host = url.percentEncodedHost();
+    return host && (isRegisteredName(*host) || isIPLiteral(*host));
+}
+
 std::optional<std::vector<std::uint8_t>> hexBytes(std::string_view text) {
     if (text.empty() || text.size() % 2 != 0 || text.size() / 2 > maxTokenBytes) return std::nullopt;
-    auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = digit(text[i]);
-        const int low = digit(text[i + 1]);
+        const int high = hexDigitValue(text[i]);
+        const int low = hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) return std::nullopt;
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
     }
     return bytes;
 }
 
+// Optional sign, digits with an optional fraction (or a fraction alone), optional exponent: no
+// blanks, hexadecimal floats, "inf" or "nan".
+bool isDecimalNumberText(std::string_view text) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t mantissaDigits = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissaDigits += digits();
+    }
+    if (mantissaDigits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == text.size();
+}
+
+// The nearest double of a decimal number: one too small for a double's range is a subnormal or
+// zero, as stored; one too large has none. Read in the C locale, whatever the process's.
 std::optional<double> finiteNumber(const std::string& text) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
-    errno = 0;
+    if (!isDecimalNumberText(text)) return std::nullopt;
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", nullptr);
     char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+    const double value = ::strtod_l(text.c_str(), &end, cLocale);
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// The shortest text that reads back as the same double.
+std::string shortestText(double value) {
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, written.ptr);
 }
 
 std::string answeredTrue(bool answer) { return answer ? "answered true" : "answered false"; }
@@ -96,7 +184,7 @@ const std::map<std::string, Rule, std::less<>>& rules() {
           [](UIApplicationDelegate& delegate, UIApplication& app, const Fields& f) {
               const std::string url = *field(f, "url");
               auto parsed = absoluteURL(url);
-              if (!parsed || !parsed->isHTTPOrHTTPSURL() || !parsed->host() || parsed->host()->empty()) {
+              if (!parsed || !parsed->isHTTPOrHTTPSURL() || !hasRealHost(*parsed)) {
                   return ControlAnswer::error("continue-activity: a universal link is an http or https URL with a host, not " + url);
               }
               const UserActivity activity{UserActivity::kBrowsingWeb, url};
@@ -178,7 +266,7 @@ const std::map<std::string, Rule, std::less<>>& rules() {
               auto value = finiteNumber(text);
               if (!value) return ControlAnswer::error("brightness: not a finite number: " + text);
               UIScreen::mainScreen().setBrightness(*value);
-              return ControlAnswer::ok("main screen brightness: " + text);
+              return ControlAnswer::ok("main screen brightness: " + shortestText(*value));
           }}},
     };
     return table;

@@ -5,14 +5,16 @@
 //
 //   open-url             url, [sourceApplication], [form: "options" (default) | "legacy"]
 //                        → application:openURL:options: or ...:sourceApplication:annotation:
-//   continue-activity    url (http or https)  → a browsing-web user activity (a universal link)
+//   continue-activity    url (http or https, with a host that is a registered name or an IP literal,
+//                        as sent) → a browsing-web user activity (a universal link)
 //   register-token       token (hexadecimal, 1-256 bytes) → didRegisterForRemoteNotificationsWithDeviceToken:
 //   register-token-error message             → didFailToRegisterForRemoteNotificationsWithError:
 //   push                 payload (a JSON object, as text) → didReceiveRemoteNotification:fetchCompletionHandler:
 //   become-active                             → applicationDidBecomeActive:
 //   screenshot                                → what the key window shows on screen and in a screenshot
 //   capture              state ("on" | "off") → the main screen's captured flag
-//   brightness           value (a finite number) → the main screen's brightness
+//   brightness           value (a decimal number; its nearest double must be finite, subnormals and
+//                        underflow to zero included) → the main screen's brightness, answered as stored
 //
 // A message that is not such an object, names no known event, lacks a field, carries an unknown one
 // or a value that does not pass its check is answered with an error that says why, and nothing is

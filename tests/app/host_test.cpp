@@ -173,6 +173,10 @@ TEST_F(RunningHost, BadEventsAreAnsweredWithAnErrorAndTheHostKeepsServing) {
         {"URL that does not parse", "open-url 'tarn://a b'", "not a URL"},
         {"relative URL", "open-url series/1", "not a URL with a scheme"},
         {"universal link not http", "continue-activity tarn://series/1", "universal link"},
+        {"universal link whose host is an escaped NUL", "continue-activity 'https://%00/series/1'", "universal link"},
+        {"universal link whose host is an escaped line feed", "continue-activity 'https://%0A/series/1'",
+         "universal link"},
+        {"brightness as a hexadecimal float", "brightness 0x1p-2", "not a finite number"},
         {"token not hex", "register-token xyz1", "hexadecimal"},
         {"token odd length", "register-token abc", "hexadecimal"},
         {"brightness not finite", "brightness inf", "not a finite number"},
@@ -203,6 +207,7 @@ TEST_F(RunningHost, BadEventsAreAnsweredWithAnErrorAndTheHostKeepsServing) {
     EXPECT_EQ(send("become-active").status, 0);
     EXPECT_THAT(send("capture on").output, HasSubstr("captured: yes"));
     EXPECT_THAT(send("brightness 0.25").output, HasSubstr("brightness: 0.25"));
+    EXPECT_THAT(send("brightness 1e-310").output, HasSubstr("brightness: 1e-310"));
     // Nothing of the refused events reached a service; the good ones did, once each.
     EXPECT_TRUE(waitForLog("service=messaging op=registerToken"));
     std::ifstream in(log_);

@@ -111,6 +111,21 @@ INSTANTIATE_TEST_SUITE_P(
         ComponentsCase{"TwoAtSigns", "http://a@b@h/x", "http", "h", "/x", std::nullopt, std::nullopt}),
     [](const testing::TestParamInfo<ComponentsCase>& param) { return param.param.name; });
 
+TEST(URLHost, AsWrittenKeepsEscapesAndBrackets) {
+    for (const auto& [text, host] : std::vector<std::pair<const char*, std::optional<std::string>>>{
+             {"https://user@cdn.example.com:8443/a", "cdn.example.com"},
+             {"http://[::1]:80/x", "[::1]"},
+             {"http://a%2Db/x", "a%2Db"},
+             {"https://%00/x", "%00"},
+             {"file:///tmp/a", ""},
+             {"cover.jpg", std::nullopt},
+         }) {
+        const auto url = URL::fromString(text);
+        ASSERT_TRUE(url) << text;
+        EXPECT_EQ(url->percentEncodedHost(), host) << text;
+    }
+}
+
 struct LastComponentCase {
     const char* name;
     const char* text;
