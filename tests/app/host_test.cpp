@@ -236,7 +236,7 @@ struct PushFile {
     std::string name;
     std::string bytes;
     int status;
-    std::string answer;         // part of what send prints
+    std::string answer;          // part of what send prints
     std::string messageIdInLog;  // what the host logs as the message id; empty: nothing is delivered
 };
 
@@ -251,9 +251,10 @@ TEST_F(RunningHost, PushFilesAreSentAsTheyAreOrRefusedBySend) {
          "\"" + repeated(R"(\")", room / 2) + "\""},
         // Six bytes each on the wire: the largest message a push file can make still reaches the host,
         // which answers for the payload itself.
-        {"control characters up to the limit", std::string(limit, '\x01'), 1, "push: the payload is not well-formed JSON",
+        {"control characters up to the limit", std::string(limit, '\x01'), 1,
+         "push: the payload is not well-formed JSON", ""},
+        {"one byte over the limit", pushFileOf(limit + 1, "a"), 1, "is larger than a push file may be (10240 bytes)",
          ""},
-        {"one byte over the limit", pushFileOf(limit + 1, "a"), 1, "is larger than a push file may be (10240 bytes)", ""},
         {"40 KB of slashes", pushFileOf(40 * 1024, "/"), 1, "is larger than a push file may be", ""},
         {"not UTF-8", "{\"itbl\":{\"messageId\":\"caf\xe9\"}}", 1, "is not valid UTF-8", ""},
     };

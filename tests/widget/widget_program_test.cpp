@@ -1,11 +1,10 @@
 // Runs the real tarn-widget on temporary device homes.
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
@@ -269,7 +268,8 @@ TEST_F(WidgetProgram, BundleFilesHoldingANulAreReportedAndTheActivityIsDrawn) {
                "x</string></dict></plist>";
     std::ofstream(bundle / "Tarn.entitlements", std::ios::binary)
         << "<plist version=\"1.0\"><dict><key>com.apple.security.application-groups</key><array><string>"
-           "group.app.tarn" + nul + "x</string></array></dict></plist>";
+           "group.app.tarn" +
+               nul + "x</string></array></dict></plist>";
     request(document(ActivityType::countdown, unixMilliseconds(foundation::Date::now()) + 3'600'000));
 
     const ProgramRun result = run({"--main-bundle", bundle.string()});

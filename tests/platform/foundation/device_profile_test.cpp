@@ -88,7 +88,8 @@ TEST(DeviceProfileBrightness, AnyNumberIsKeptAsItIs) {
 }
 
 TEST(DeviceProfileBrightness, AHugeNumberLeavesTheTextsAsTheyAre) {
-    const auto profile = parseDeviceProfile(R"({"a": "\" 5", "systemVersion": "17", "brightness": 100000000000000000000})");
+    const auto profile =
+        parseDeviceProfile(R"({"a": "\" 5", "systemVersion": "17", "brightness": 100000000000000000000})");
     ASSERT_TRUE(profile) << profile.error().message;
     EXPECT_EQ(profile.value().systemVersion, "17");
     EXPECT_EQ(profile.value().brightness, 1e20);
@@ -136,22 +137,23 @@ TEST_P(HostileDeviceProfile, IsAnInvalidDeviceProfile) {
     GetParam().make(deviceProfilePath());
     const auto profile = readDeviceProfile(deviceProfilePath());
     ASSERT_FALSE(profile);
-    EXPECT_EQ(profile.error().message, "invalid device profile " + deviceProfilePath().string() + ": " + GetParam().reason);
+    EXPECT_EQ(profile.error().message,
+              "invalid device profile " + deviceProfilePath().string() + ": " + GetParam().reason);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileDeviceProfile,
-    ::testing::Values(
-        HostileProfileFile{"Fifo", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
-                           "not a regular file (a FIFO)"},
-        HostileProfileFile{"LinkToDevZero", [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
-                           "not a regular file (a character device)"},
-        HostileProfileFile{"Over64KB",
-                           [](const auto& path) {
-                               std::ofstream(path) << R"({"brightness": 0.5, "pad": ")" << std::string(64 * 1024, 'x')
-                                                   << "\"}";
-                           },
-                           "larger than 65536 bytes"}),
+    ::testing::Values(HostileProfileFile{"Fifo", [](const auto& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+                                         "not a regular file (a FIFO)"},
+                      HostileProfileFile{"LinkToDevZero",
+                                         [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
+                                         "not a regular file (a character device)"},
+                      HostileProfileFile{"Over64KB",
+                                         [](const auto& path) {
+                                             std::ofstream(path) << R"({"brightness": 0.5, "pad": ")"
+                                                                 << std::string(64 * 1024, 'x') << "\"}";
+                                         },
+                                         "larger than 65536 bytes"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(DeviceProfileFile, A64KBFileIsRead) {
@@ -193,12 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidProfile{"TrailingComma", R"({"isCaptured": true,})", "not valid JSON"},
         InvalidProfile{"TrailingText", R"({} {})", "not valid JSON"},
         InvalidProfile{"InvalidUtf8", "{\"systemVersion\": \"\xff\"}", "not valid JSON"},
-        InvalidProfile{"Array", "[]", "not a JSON object"},
-        InvalidProfile{"Text", R"("17.0")", "not a JSON object"},
+        InvalidProfile{"Array", "[]", "not a JSON object"}, InvalidProfile{"Text", R"("17.0")", "not a JSON object"},
         InvalidProfile{"Null", "null", "not a JSON object"},
         InvalidProfile{"VersionNumber", R"({"systemVersion": 17.0})", "\"systemVersion\" must be a text"},
         InvalidProfile{"VersionNull", R"({"systemVersion": null})", "\"systemVersion\" must be a text"},
-        InvalidProfile{"VersionJunk", R"({"systemVersion": "seventeen"})", "\"seventeen\" is not an operating-system version"},
+        InvalidProfile{"VersionJunk", R"({"systemVersion": "seventeen"})",
+                       "\"seventeen\" is not an operating-system version"},
         InvalidProfile{"MacFlagText", R"({"isiOSAppOnMac": "false"})", "\"isiOSAppOnMac\" must be true or false"},
         InvalidProfile{"MacFlagNumber", R"({"isiOSAppOnMac": 0})", "\"isiOSAppOnMac\" must be true or false"},
         InvalidProfile{"BrightnessText", R"({"brightness": "0.5"})", "\"brightness\" must be a number"},
@@ -207,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidProfile{"BrightnessBeyondDoubles", R"({"brightness": 1e400})", "not valid JSON"},
         InvalidProfile{"LeadingZeroStaysInvalid", R"({"brightness": 01})", "not valid JSON"},
         InvalidProfile{"CapturedObject", R"({"isCaptured": {}})", "\"isCaptured\" must be true or false"},
-        InvalidProfile{"EnabledNull", R"({"liveActivitiesEnabled": null})", "\"liveActivitiesEnabled\" must be true or false"},
+        InvalidProfile{"EnabledNull", R"({"liveActivitiesEnabled": null})",
+                       "\"liveActivitiesEnabled\" must be true or false"},
         InvalidProfile{"KeyTwice", R"({"isCaptured": true, "isCaptured": false})", "given more than once"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
