@@ -1,10 +1,11 @@
 // Runs the real tarn-widget on temporary device homes.
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
@@ -262,14 +263,12 @@ TEST_F(WidgetProgram, ADeviceProfileThatIsNoSmallRegularFileIsRefused) {
 TEST_F(WidgetProgram, BundleFilesHoldingANulAreReportedAndTheActivityIsDrawn) {
     const fs::path bundle = scratch_.path() / "bundle";
     fs::copy(TARN_SOURCE_DIR "/resources", bundle, fs::copy_options::recursive);
-    const std::string nul("\0", 1);
+    const auto plist = [](const std::string& body) { return "<plist version=\"1.0\"><dict>" + body + "</dict></plist>"; };
+    using namespace std::string_literals;
     std::ofstream(bundle / "Info.plist", std::ios::binary)
-        << "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>app.tarn" + nul +
-               "x</string></dict></plist>";
+        << plist("<key>CFBundleIdentifier</key><string>app.tarn\0x</string>"s);
     std::ofstream(bundle / "Tarn.entitlements", std::ios::binary)
-        << "<plist version=\"1.0\"><dict><key>com.apple.security.application-groups</key><array><string>"
-           "group.app.tarn" +
-               nul + "x</string></array></dict></plist>";
+        << plist("<key>com.apple.security.application-groups</key><array><string>group.app.tarn\0x</string></array>"s);
     request(document(ActivityType::countdown, unixMilliseconds(foundation::Date::now()) + 3'600'000));
 
     const ProgramRun result = run({"--main-bundle", bundle.string()});
