@@ -61,12 +61,17 @@ Result<std::optional<std::vector<std::string>>> readPropertyListStringArray(cons
     plist_t array = lookup.value().value;
     if (array == nullptr || plist_get_node_type(array) != PLIST_ARRAY) return Texts();
     std::vector<std::string> values;
-    const uint32_t count = plist_array_get_size(array);
-    for (uint32_t i = 0; i < count; ++i) {
-        auto text = textOf(plist_array_get_item(array, i), file);
-        if (!text) return text.error();
-        if (text.value()) values.push_back(std::move(*text.value()));
-    }
+    std::optional<Error> failure;
+    plist::forEachItem(array, [&](plist_t item) {
+        if (failure) return;
+        auto text = textOf(item, file);
+        if (!text) {
+            failure = text.error();
+        } else if (text.value()) {
+            values.push_back(std::move(*text.value()));
+        }
+    });
+    if (failure) return *failure;
     return Texts(std::move(values));
 }
 

@@ -45,6 +45,18 @@ void forEachEntry(plist_t dictionary, const std::function<void(std::string_view 
     std::free(it);
 }
 
+void forEachItem(plist_t array, const std::function<void(plist_t item)>& visit) {
+    plist_array_iter it = nullptr;
+    plist_array_new_iter(array, &it);
+    while (it != nullptr) {
+        plist_t item = nullptr;
+        plist_array_next_item(array, it, &item);
+        if (item == nullptr) break;
+        visit(item);
+    }
+    std::free(it);
+}
+
 plist_t valueForKey(plist_t dictionary, std::string_view key) {
     plist_t found = nullptr;
     forEachEntry(dictionary, [&](std::string_view entryKey, plist_t value) {

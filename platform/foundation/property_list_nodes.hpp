@@ -36,6 +36,10 @@ Result<std::string_view> stringValue(plist_t node);
 // per occurrence.
 void forEachEntry(plist_t dictionary, const std::function<void(std::string_view key, plist_t value)>& visit);
 
+// Calls `visit` with each item of an array node in order. (Iterated, not indexed: libplist finds an
+// item by its index by walking the list from the start.)
+void forEachItem(plist_t array, const std::function<void(plist_t item)>& visit);
+
 // The value of the last entry under `key`, or null.
 plist_t valueForKey(plist_t dictionary, std::string_view key);
 

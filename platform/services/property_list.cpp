@@ -46,26 +46,27 @@ foundation::Result<Value> scalarValue(plist_t node) {
     }
 }
 
-// An array or dictionary being converted: its value so far and the next child to take. A
-// dictionary's entries are listed first, in the order of the file, so a repeated key is assigned
-// again and its last value stays.
+// An array or dictionary being converted: its value so far, its children (listed first, in the
+// order of the file) and the next one to take. A repeated key is assigned again, so its last value
+// stays.
 struct Frame {
-    plist_t node;
     Value value;
-    std::vector<std::pair<std::string, plist_t>> entries;
+    std::vector<plist_t> children;
+    std::vector<std::string> keys;  // a dictionary's, one per child
     std::size_t next = 0;
-    std::size_t count = 0;
 };
 
 Frame open(plist_t node) {
-    Frame frame{node, Value(), {}};
+    Frame frame{Value(), {}, {}};
     if (plist_get_node_type(node) == PLIST_ARRAY) {
         frame.value = Value(ValueList{});
-        frame.count = plist_array_get_size(node);
+        plist::forEachItem(node, [&](plist_t item) { frame.children.push_back(item); });
     } else {
         frame.value = Value(ValueMap{});
-        plist::forEachEntry(node, [&](std::string_view key, plist_t value) { frame.entries.emplace_back(key, value); });
-        frame.count = frame.entries.size();
+        plist::forEachEntry(node, [&](std::string_view key, plist_t value) {
+            frame.keys.emplace_back(key);
+            frame.children.push_back(value);
+        });
     }
     return frame;
 }
@@ -75,7 +76,7 @@ void place(Frame& frame, Value child) {
     if (frame.value.isList()) {
         frame.value.asList().push_back(std::move(child));
     } else {
-        frame.value.asMap().insert_or_assign(frame.entries[frame.next - 1].first, std::move(child));
+        frame.value.asMap().insert_or_assign(frame.keys[frame.next - 1], std::move(child));
     }
 }
 
@@ -84,18 +85,16 @@ foundation::Result<Value> toValue(plist_t root) {
     if (!isContainer(root)) return scalarValue(root);
     std::vector<Frame> stack;
     stack.push_back(open(root));
-    while (true) {
+    // Until the outermost container has taken its last child.
+    while (stack.size() > 1 || stack.back().next < stack.back().children.size()) {
         Frame& frame = stack.back();
-        if (frame.next == frame.count) {
+        if (frame.next == frame.children.size()) {
             Value finished = std::move(frame.value);
             stack.pop_back();
-            if (stack.empty()) return finished;
             place(stack.back(), std::move(finished));
             continue;
         }
-        const plist_t child = frame.value.isList() ? plist_array_get_item(frame.node, static_cast<uint32_t>(frame.next))
-                                                   : frame.entries[frame.next].second;
-        ++frame.next;
+        const plist_t child = frame.children[frame.next++];
         if (isContainer(child)) {
             stack.push_back(open(child));
             continue;
@@ -104,6 +103,7 @@ foundation::Result<Value> toValue(plist_t root) {
         if (!value) return value.error();
         place(frame, std::move(value).value());
     }
+    return std::move(stack.back().value);
 }
 
 }  // namespace

@@ -114,27 +114,31 @@ std::optional<std::vector<std::uint8_t>> hexBytes(std::string_view text) {
     return bytes;
 }
 
+// Where the run of decimal digits from `at` ends.
+std::size_t pastDigits(std::string_view text, std::size_t at) {
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at;
+}
+
 // Optional sign, digits with an optional fraction (or a fraction alone), optional exponent: no
 // blanks, hexadecimal floats, "inf" or "nan".
 bool isDecimalNumberText(std::string_view text) {
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    std::size_t i = 0;
-    const auto digits = [&] {
-        const std::size_t start = i;
-        while (i < text.size() && isDigit(text[i])) ++i;
-        return i - start;
-    };
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t mantissaDigits = digits();
+    std::size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const std::size_t integerEnd = pastDigits(text, i);
+    std::size_t mantissaDigits = integerEnd - i;
+    i = integerEnd;
     if (i < text.size() && text[i] == '.') {
-        ++i;
-        mantissaDigits += digits();
+        const std::size_t fractionEnd = pastDigits(text, i + 1);
+        mantissaDigits += fractionEnd - (i + 1);
+        i = fractionEnd;
     }
     if (mantissaDigits == 0) return false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        if (digits() == 0) return false;
+        const std::size_t exponentEnd = pastDigits(text, i);
+        if (exponentEnd == i) return false;
+        i = exponentEnd;
     }
     return i == text.size();
 }
@@ -262,7 +266,8 @@ const std::map<std::string, Rule, std::less<>>& rules() {
          {{"value"},
           {},
           [](UIApplicationDelegate&, UIApplication&, const Fields& f) {
-              const std::string text = *field(f, "value");
+              // value_or, not *: g++ 12 warns falsely (-Wmaybe-uninitialized) on the text read after *.
+              const std::string text = field(f, "value").value_or(std::string());
               auto value = finiteNumber(text);
               if (!value) return ControlAnswer::error("brightness: not a finite number: " + text);
               UIScreen::mainScreen().setBrightness(*value);
