@@ -50,8 +50,9 @@ public:
     Status check() {
         if (auto trailer = readTrailer(); !trailer) return trailer;
         if (objectCount_ > kMaxPropertyListNodes) {
-            // Every object a writer puts in the list is reached at least once.
-            return tooManyNodes();
+            // Every object a writer puts in the list is reached at least once, so the list would
+            // expand beyond the budget anyway; refused before the walk allocates for each object.
+            return unusable("it holds more than " + std::to_string(kMaxPropertyListNodes) + " objects");
         }
         return walk();
     }

@@ -31,7 +31,8 @@ bool isBinaryPropertyList(std::string_view bytes);
 // Done when libplist may read the bytes. Otherwise the error says why, to follow "<file> is ":
 // "not a property list" when a binary list's structure is broken, else "not a usable property list:
 // " and the reason ("a string holds a NUL character", "too deeply nested (more than 512 levels)",
-// "its shared objects expand beyond 32768 nodes", "an object contains itself").
+// "its shared objects expand beyond 32768 nodes", "it holds more than 32768 objects", "an object
+// contains itself").
 Status checkPropertyListBytes(std::string_view bytes);
 
 }  // namespace foundation

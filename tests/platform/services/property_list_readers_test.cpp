@@ -60,6 +60,15 @@ std::string sharedText() {
     return plist.bytes();
 }
 
+std::string moreObjectsThanTheBudget() {
+    BinaryPlist plist(2);
+    const auto top = plist.reserve();
+    std::vector<BinaryPlist::Ref> items;
+    for (int i = 0; i < 33'000; ++i) items.push_back(plist.ascii(""));
+    plist.setDict(top, {{plist.ascii("k"), plist.array(items)}});
+    return plist.bytes();
+}
+
 std::string arrayContainingItself() {
     BinaryPlist plist;
     const auto top = plist.reserve();
@@ -107,6 +116,7 @@ const ReaderCase readerCases[] = {
     {"BinaryNulInUtf16String", binaryUtf16StringWithNul(), Refused{"NUL"}},
     {"SharedReferences", tarn::testing::sharedReferences(), Refused{"expand beyond 32768 nodes"}},
     {"SharedTextWithinBudget", sharedText(), std::optional<std::string>("shared")},
+    {"MoreObjectsThanTheBudget", moreObjectsThanTheBudget(), Refused{"more than 32768 objects"}},
     {"ArrayContainingItself", arrayContainingItself(), Refused{"contains itself"}},
     {"XmlNested20000", tarn::testing::nestedXml(20'000), Refused{"too deeply nested"}},
     {"BinaryNested20000", tarn::testing::nestedBinary(20'000), Refused{"too deeply nested"}},
