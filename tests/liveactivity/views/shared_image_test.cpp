@@ -7,6 +7,7 @@
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/device_home.hpp"
 #include "presentation_fixture.hpp"
+#include "tests/support/image_fixtures.hpp"
 
 namespace tarn {
 namespace {
@@ -23,7 +24,17 @@ struct ImageChoiceCase {
     const char* name;
     const char* systemVersion;
     const char* imageName;
-    enum class Setup { cover, notAnImage, nothing, coverOutsideContainer, notEntitled, noDeviceHome } setup;
+    enum class Setup {
+        cover,
+        notAnImage,
+        damagedCover,
+        vectorCover,
+        rotatedCover,
+        nothing,
+        coverOutsideContainer,
+        notEntitled,
+        noDeviceHome
+    } setup;
     const char* expectedImage;  // the image node's line in the outline
 };
 
@@ -36,6 +47,20 @@ TEST_P(SharedImageChoice, ShowsTheCoverOrTheLogoInTheSameFrame) {
     switch (c.setup) {
         case ImageChoiceCase::Setup::cover: writeCover("cover.png", 60, 90, kRed, kRed); break;
         case ImageChoiceCase::Setup::notAnImage: std::ofstream(container() / "cover.png") << "not a picture"; break;
+        case ImageChoiceCase::Setup::damagedCover: {
+            // A valid header, its image data cut short.
+            const auto file = writeCover("cover.png", 600, 900, kRed, kBlue);
+            tarn::testing::truncateFile(file, tarn::testing::pngImageDataOffset(file) + 100);
+            break;
+        }
+        case ImageChoiceCase::Setup::vectorCover:
+            std::ofstream(container() / "cover.png") << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" "
+                                                        "height=\"90\"><rect width=\"60\" height=\"90\"/></svg>";
+            break;
+        case ImageChoiceCase::Setup::rotatedCover:
+            ASSERT_TRUE(tarn::testing::writeQuadrantJPEG(container() / "cover.png", 90, 60, tarn::testing::kFourColours,
+                                                         {.progressive = false, .exifOrientation = 6}));
+            break;
         case ImageChoiceCase::Setup::nothing: break;
         case ImageChoiceCase::Setup::coverOutsideContainer:
             writeCover("cover.png", 60, 90, kRed, kRed);
@@ -72,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageChoiceCase{"OlderSystemEvenWithTheFile", "16.1", "cover.png", Setup::cover, kLogo},
                       ImageChoiceCase{"EmptyNameIsTheContainerItself", "17.0", "", Setup::cover, kLogo},
                       ImageChoiceCase{"FileThatIsNoImage", "17.0", "cover.png", Setup::notAnImage, kLogo},
+                      ImageChoiceCase{"CoverWithDamagedData", "17.0", "cover.png", Setup::damagedCover, kLogo},
+                      ImageChoiceCase{"VectorCover", "17.0", "cover.png", Setup::vectorCover, kLogo},
+                      ImageChoiceCase{"CoverStoredTurned", "17.0", "cover.png", Setup::rotatedCover, kCover},
                       ImageChoiceCase{"NoSuchFile", "17.0", "cover.png", Setup::nothing, kLogo},
                       ImageChoiceCase{"NameClimbingOutOfTheContainer", "17.0", "../../cover.png",
                                       Setup::coverOutsideContainer, kLogo},
@@ -128,6 +156,19 @@ TEST_F(SharedImageTest, FillsTheFrameWithTheCoverOrTheLogo) {
     EXPECT_TRUE(near(pixelAtPoint(logo, 35.5, 40), {255, 255, 255, 255})) << "the logo's mark, centred";
     EXPECT_TRUE(near(pixelAtPoint(logo, 5, 40), {0x1B, 0x1B, 0x1C, 255}));
     EXPECT_TRUE(near(pixelAtPoint(logo, 10.3, 0.3), {0x1B, 0x1B, 0x1C, 255}));
+}
+
+TEST_F(SharedImageTest, TurnsAStoredTurnedCoverUprightBeforeTheFill) {
+    // Stored landscape, red and magenta over blue and yellow, to be turned 90° clockwise: upright it
+    // is a portrait cover with blue and red over yellow and magenta, which the fill scales to the
+    // frame's height.
+    ASSERT_TRUE(tarn::testing::writeQuadrantJPEG(container() / "turned.jpg", 120, 80, tarn::testing::kFourColours,
+                                                 {.progressive = false, .exifOrientation = 6}));
+    const auto cover = snapshot(SharedImage("turned.jpg", 51, 81), {71, 81}, "shared_image_turned");
+    EXPECT_TRUE(near(pixelAtPoint(cover, 22, 20), {0, 0, 255, 255}, 12));
+    EXPECT_TRUE(near(pixelAtPoint(cover, 48, 20), {255, 0, 0, 255}, 12));
+    EXPECT_TRUE(near(pixelAtPoint(cover, 22, 60), {255, 255, 0, 255}, 12));
+    EXPECT_TRUE(near(pixelAtPoint(cover, 48, 60), {255, 0, 255, 255}, 12));
 }
 
 TEST_F(SharedImageTest, SquareCornersWithARadiusOfZero) {
