@@ -109,6 +109,9 @@ void downloadImage(std::string urlString, ResolveFunction resolve, RejectFunctio
                          std::string("Can't get access to the app group container")});
         return;
     }
+    // The download path makes the container's temporary-items folder (and clears what stopped
+    // downloads left there) before any name is checked, so that a cover can never take its name.
+    auto temporaryItems = fileManager.temporaryItemsDirectoryInDirectory(*container);
 
     // The name comes from outside: it must name a plain file in the container's root, never the
     // container itself, a folder above it or one inside it.
@@ -142,7 +145,6 @@ void downloadImage(std::string urlString, ResolveFunction resolve, RejectFunctio
         };
     const auto session = foundation::URLSession::sharedSession();
     // Written next to the destination, so that the move is a rename on one file system.
-    auto temporaryItems = fileManager.temporaryItemsDirectoryInDirectory(*container);
     const auto task = temporaryItems ? session->downloadTaskWithURL(*url, temporaryItems.value(), std::move(completion))
                                      : session->downloadTaskWithURL(*url, std::move(completion));
     task->resume();

@@ -72,13 +72,9 @@ std::optional<URL> FileManager::containerURLForSecurityApplicationGroupIdentifie
     if (!makePrivateDirectory(groupsFolder) || !makePrivateDirectory(container)) {
         return std::nullopt;
     }
-    URL url = URL::fileURLWithPath(container, URL::IsDirectory::Yes);
-    // Made with the container, so that its name always denotes a folder there and no stored item
-    // can take it.
-    if (!temporaryItemsDirectoryInDirectory(url)) {
-        return std::nullopt;
-    }
-    return url;
+    // Only the container itself: readers (the widget drawing a cover) look it up too and must not
+    // touch the downloads' temporary items, which belong to the download path.
+    return URL::fileURLWithPath(container, URL::IsDirectory::Yes);
 }
 
 Result<URL> FileManager::temporaryItemsDirectoryInDirectory(const URL& directory) const {

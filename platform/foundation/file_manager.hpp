@@ -4,9 +4,10 @@
 // App-group containers: the container of a group exists only when the main bundle's
 // `Tarn.entitlements` lists the group in its `com.apple.security.application-groups` array, as a
 // signed phone app is entitled to exactly the groups its entitlements name. It is the folder
-// `AppGroups/<group id>/` of the device home, created (mode 0700) on first use with its hidden
-// temporary-items folder. Group ids that could name another folder ("", ".", "..", a "/" or a NUL)
-// get no container even when listed.
+// `AppGroups/<group id>/` of the device home, created (mode 0700) on first use. Its hidden
+// temporary-items folder is made by the download path (`temporaryItemsDirectoryInDirectory`), never
+// by the look-up, which readers use too. Group ids that could name another folder ("", ".", "..", a
+// "/" or a NUL) get no container even when listed.
 //
 // What it does not do: copy across file systems (a move between two is refused with an error), or
 // watch, list, or delete items (beyond clearing abandoned temporary items).

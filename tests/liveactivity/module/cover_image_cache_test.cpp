@@ -61,8 +61,12 @@ struct Answer {
 class CoverImageCacheTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(foundation::FileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(
-            tarn::appGroupIdentifier()));
+        // A container the app has downloaded into before: with its temporary-items folder.
+        const auto& fileManager = foundation::FileManager::defaultManager();
+        const auto container =
+            fileManager.containerURLForSecurityApplicationGroupIdentifier(tarn::appGroupIdentifier());
+        ASSERT_TRUE(container);
+        ASSERT_TRUE(fileManager.temporaryItemsDirectoryInDirectory(*container));
         // Counts every request, whichever handler answers it.
         server_.server().set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
             ++requests_;

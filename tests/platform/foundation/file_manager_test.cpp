@@ -74,8 +74,8 @@ TEST_F(AppGroupContainer, IsCreatedPrivateOnFirstUseWhenEntitled) {
     EXPECT_TRUE(std::filesystem::is_directory(expected));
     EXPECT_EQ(std::filesystem::status(expected).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
-    // Its temporary-items folder comes with it, so no stored item can take that name.
-    EXPECT_TRUE(std::filesystem::is_directory(expected / kTemporaryItemsFolderName));
+    // Readers look the container up too: its temporary-items folder is the download path's to make.
+    EXPECT_FALSE(std::filesystem::exists(expected / kTemporaryItemsFolderName));
 
     // Asked again, the same folder, with what it holds.
     writeFile(expected / "cover.jpg", "x");
@@ -89,11 +89,16 @@ TEST_F(AppGroupContainer, ClearsTemporaryItemsAbandonedForADay) {
     entitle("<string>group.app.tarn</string>");
     const auto container = FileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier("group.app.tarn");
     ASSERT_TRUE(container);
+    ASSERT_TRUE(FileManager::defaultManager().temporaryItemsDirectoryInDirectory(*container));
     const auto items = std::filesystem::path(container->path()) / kTemporaryItemsFolderName;
     writeFile(items / "Download_old.tmp", "partial");
     writeFile(items / "Download_new.tmp", "in progress");
     std::filesystem::last_write_time(items / "Download_old.tmp",
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(25));
+    // Looking the container up (as the widget does to read a cover) clears nothing.
+    ASSERT_TRUE(FileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier("group.app.tarn"));
+    EXPECT_TRUE(std::filesystem::exists(items / "Download_old.tmp"));
+
     const auto again = FileManager::defaultManager().temporaryItemsDirectoryInDirectory(*container);
     ASSERT_TRUE(again);
     EXPECT_EQ(again.value().path(), items.string());
