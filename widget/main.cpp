@@ -22,7 +22,14 @@ int main(int argc, char** argv) {
     app.add_option("--document", document,
                    "draw this activity document instead of the running activities; its file name without "
                    "the extension stands for the activity id");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        // CLI11 prints the help or the error; a wrong command line answers 2, the usage convention,
+        // instead of CLI11's own codes.
+        const int status = app.exit(error);
+        return status == static_cast<int>(CLI::ExitCodes::Success) ? 0 : 2;
+    }
 
     tarn::widget::WidgetOptions options;
     if (app.count("--home") > 0) {

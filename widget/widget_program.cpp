@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "liveactivity/model/countdown_timer_widget_attributes.hpp"
 #include "liveactivity/views/log_categories.hpp"
 #include "platform/activitykit/activity.hpp"
+#include "platform/activitykit/activity_store.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/device_profile.hpp"
@@ -38,16 +40,33 @@ foundation::Result<Document> readDocument(const std::filesystem::path& file) {
     return Document{file.stem().string(), std::move(json)};
 }
 
-std::vector<Document> runningActivities() {
+// What the running activities are, or why there are none to read. A home without a store has nothing
+// to draw, and stays without one.
+struct RunningActivities {
     std::vector<Document> documents;
-    for (const auto& activity : activitykit::Activity<CountdownTimerWidgetAttributes>::activities()) {
-        documents.push_back({activity.id(), activity.contentState().data});
+    std::optional<std::string> noStore;  // why there is no store to read
+};
+
+foundation::Result<RunningActivities> runningActivities() {
+    const std::filesystem::path home = foundation::deviceHome();
+    std::error_code ec;
+    if (!std::filesystem::exists(home / activitykit::kActivityStoreFileName, ec)) {
+        return RunningActivities{{}, home.string() + " holds no activity store"};
     }
-    return documents;
+    // Opened here, never creating it, as the store the activities are listed from.
+    if (auto store = activitykit::ActivityStore::shared(activitykit::StoreOpening::existingOnly); !store) {
+        return store.error();
+    }
+    RunningActivities running;
+    for (const auto& activity : activitykit::Activity<CountdownTimerWidgetAttributes>::activities()) {
+        running.documents.push_back({activity.id(), activity.contentState().data});
+    }
+    return running;
 }
 
 foundation::Status start(const WidgetOptions& options) {
-    auto home = foundation::resolveDeviceHome(options.home);
+    // Drawing reads the device; it never sets one up.
+    auto home = foundation::resolveDeviceHome(options.home, foundation::MissingHome::refuse);
     if (!home) {
         return home.error();
     }
@@ -83,7 +102,17 @@ int runWidget(const WidgetOptions& options, std::ostream& out, std::ostream& err
         }
         documents.push_back(std::move(document).value());
     } else {
-        documents = runningActivities();
+        auto running = runningActivities();
+        if (!running) {
+            err << "tarn-widget: " << running.error().message << '\n';
+            return 1;
+        }
+        if (running.value().documents.empty()) {
+            err << "tarn-widget: nothing to draw: "
+                << running.value().noStore.value_or("no activity is running") << '\n';
+            return 0;
+        }
+        documents = std::move(running).value().documents;
     }
 
     int status = 0;

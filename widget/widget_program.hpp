@@ -18,8 +18,10 @@ struct WidgetOptions {
 };
 
 // Prints each picture's path on `out`, one a line, and every failure on `err`. Answers 0 when every
-// picture was written; 1 when the program could not start or an activity could not be drawn (the
-// other activities are still drawn).
+// picture was written, or when there is nothing to draw (no store in the home, no activity running:
+// said in one line on `err`); 1 when the program could not start (a home that does not exist among
+// them) or an activity could not be drawn (the other activities are still drawn). It writes nothing
+// but the pictures: it never makes a device home, a store or a container's temporary items.
 int runWidget(const WidgetOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace tarn::widget

@@ -327,9 +327,11 @@ public:
     std::mutex readMutex_;         // one statement at a time on `reader_`
 };
 
-Result<std::shared_ptr<ActivityStore>> ActivityStore::open(const std::filesystem::path& file) {
+Result<std::shared_ptr<ActivityStore>> ActivityStore::open(const std::filesystem::path& file, StoreOpening opening) {
     auto impl = std::make_unique<Impl>(file);  // closes its connections on every way out
-    if (auto connected = impl->connect(&impl->db_, SQLITE_OPEN_CREATE); !connected) {
+    // Without SQLITE_OPEN_CREATE a missing file fails to open instead of becoming an empty store.
+    const int create = opening == StoreOpening::createIfMissing ? SQLITE_OPEN_CREATE : 0;
+    if (auto connected = impl->connect(&impl->db_, create); !connected) {
         return connected.error();
     }
     if (auto wal = impl->switchToWriteAheadLog(); !wal) {
@@ -358,7 +360,7 @@ Result<std::shared_ptr<ActivityStore>> ActivityStore::open(const std::filesystem
     return std::shared_ptr<ActivityStore>(new ActivityStore(std::move(impl)));
 }
 
-Result<std::shared_ptr<ActivityStore>> ActivityStore::shared() {
+Result<std::shared_ptr<ActivityStore>> ActivityStore::shared(StoreOpening opening) {
     static std::mutex mutex;
     static std::shared_ptr<ActivityStore> store;
     static pid_t owner = 0;
@@ -367,7 +369,7 @@ Result<std::shared_ptr<ActivityStore>> ActivityStore::shared() {
     if (home.empty()) {
         return Error{"no device home is set"};
     }
-    const auto file = home / "activities.db";
+    const auto file = home / kActivityStoreFileName;
     std::lock_guard lock(mutex);
     if (store && owner != ::getpid()) {
         // A forked child must not use or close its parent's connection (SQLite forbids both), so
@@ -376,7 +378,7 @@ Result<std::shared_ptr<ActivityStore>> ActivityStore::shared() {
         inherited->push_back(std::move(store));
     }
     if (!store || store->file() != file) {
-        auto opened = open(file);
+        auto opened = open(file, opening);
         if (!opened) {
             return opened.error();
         }

@@ -60,15 +60,25 @@ struct StoredActivity {
 // content state over kMaximumContentStateBytes (refused; nothing changed).
 enum class ChangeOutcome { applied, ignoredEnded, missing, tooLarge };
 
+// The store's file in the device home.
+inline constexpr const char* kActivityStoreFileName = "activities.db";
+
+// Whether opening makes a missing store. A program that only reads (the widget drawing the
+// activities) must not leave an empty store behind in a home that had none.
+enum class StoreOpening { createIfMissing, existingOnly };
+
 class ActivityStore {
 public:
-    // Opens (creating when missing) the store in `file`. A file that is not an activity store is an
-    // error; it is never overwritten.
-    static foundation::Result<std::shared_ptr<ActivityStore>> open(const std::filesystem::path& file);
+    // Opens the store in `file`, creating it when missing unless `opening` says otherwise (then a
+    // missing file is an error). A file that is not an activity store is an error; it is never
+    // overwritten.
+    static foundation::Result<std::shared_ptr<ActivityStore>> open(
+        const std::filesystem::path& file, StoreOpening opening = StoreOpening::createIfMissing);
 
-    // The process's store of the current device home (deviceHome() / "activities.db"), opened on
-    // first use and again when the home changes or after a fork.
-    static foundation::Result<std::shared_ptr<ActivityStore>> shared();
+    // The process's store of the current device home (deviceHome() / kActivityStoreFileName), opened
+    // on first use (as `opening` says) and again when the home changes or after a fork.
+    static foundation::Result<std::shared_ptr<ActivityStore>> shared(
+        StoreOpening opening = StoreOpening::createIfMissing);
 
     ~ActivityStore();
     ActivityStore(const ActivityStore&) = delete;

@@ -23,7 +23,8 @@ std::optional<std::filesystem::path> fromEnvironment(const char* name) {
 
 }  // namespace
 
-Result<std::filesystem::path> resolveDeviceHome(const std::optional<std::filesystem::path>& flag) {
+Result<std::filesystem::path> resolveDeviceHome(const std::optional<std::filesystem::path>& flag,
+                                                MissingHome missing) {
     std::filesystem::path home;
     if (flag) {
         home = *flag;
@@ -39,6 +40,9 @@ Result<std::filesystem::path> resolveDeviceHome(const std::optional<std::filesys
 
     std::error_code ec;
     if (!std::filesystem::exists(home, ec)) {
+        if (missing == MissingHome::refuse) {
+            return Error{"the device home " + home.string() + " does not exist"};
+        }
         std::filesystem::create_directories(home.parent_path().empty() ? "." : home.parent_path(), ec);
         if (::mkdir(home.c_str(), 0700) != 0 && errno != EEXIST) {
             return Error{"cannot create device home " + home.string() + ": " + std::strerror(errno)};

@@ -10,9 +10,15 @@
 
 namespace foundation {
 
+// What to do when the home folder does not exist yet: the host makes it (a first start sets the
+// device up); a reader such as the widget program refuses, as it has nothing to read there.
+enum class MissingHome { create, refuse };
+
 // The home to use: `flag` (--home), else $TARN_HOME, else $XDG_STATE_HOME/tarn, else
-// ~/.local/state/tarn. The folder is created with mode 0700 when missing.
-Result<std::filesystem::path> resolveDeviceHome(const std::optional<std::filesystem::path>& flag);
+// ~/.local/state/tarn. A missing folder is created with mode 0700, or is an error ("the device home
+// <path> does not exist") under MissingHome::refuse.
+Result<std::filesystem::path> resolveDeviceHome(const std::optional<std::filesystem::path>& flag,
+                                                MissingHome missing = MissingHome::create);
 
 // The process's device home; set once at program start (tests set their own temporary one).
 void setDeviceHome(std::filesystem::path home);

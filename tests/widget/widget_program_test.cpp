@@ -1,99 +1,38 @@
 // Runs the real tarn-widget on temporary device homes.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "liveactivity/model/activity_state_json.hpp"
+#include "liveactivity/model/app_group.hpp"
 #include "liveactivity/model/countdown_timer_widget_attributes.hpp"
 #include "liveactivity/model/time_helpers.hpp"
 #include "platform/activitykit/activity.hpp"
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/device_profile.hpp"
+#include "platform/foundation/file_manager.hpp"
+#include "tests/support/image_fixtures.hpp"
 #include "tests/support/temp_dir.hpp"
-
-extern char** environ;
+#include "tests/widget/widget_run.hpp"
 
 namespace tarn::widget {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-    int exitCode = -1;
-    std::vector<std::string> lines;  // standard output, one entry a line
-    std::string err;
-};
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs tarn-widget with `args` under a two-minute limit (`timeout` ends it and answers 124).
-ProgramRun runProgram(const std::vector<std::string>& args, const fs::path& scratch) {
-    std::vector<std::string> words = {"/usr/bin/timeout", "120", TARN_WIDGET_PROGRAM};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const fs::path outFile = scratch / "stdout.txt";
-    const fs::path errFile = scratch / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = -1;
-    ProgramRun run;
-    if (::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-            run.exitCode = WEXITSTATUS(status);
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::istringstream out(readFile(outFile));
-    for (std::string line; std::getline(out, line);) {
-        run.lines.push_back(line);
-    }
-    run.err = readFile(errFile);
-    return run;
-}
-
-struct PNGSize {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
-// The size in a PNG's header; nothing unless the file starts with the PNG signature and a header chunk.
-std::optional<PNGSize> pngSize(const fs::path& file) {
-    const std::string bytes = readFile(file);
-    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0) {
-        return std::nullopt;
-    }
-    const auto word = [&](std::size_t at) {
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < 4; ++i) {
-            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-        }
-        return value;
-    };
-    return PNGSize{word(16), word(20)};
-}
+using testing::PNGSize;
+using testing::pngSize;
+using testing::ProgramRun;
+using testing::readFile;
+using testing::runProgram;
 
 // What a picture of each presentation may measure, in pixels at scale 3.
 void expectPlausiblePicture(const fs::path& file, std::string_view presentation) {
@@ -136,9 +75,10 @@ protected:
             .id();
     }
 
-    static std::string document(ActivityType type, std::int64_t nextReleaseTs) {
+    static std::string document(ActivityType type, std::int64_t nextReleaseTs,
+                                const std::string& cover = "missing-cover.jpg") {
         return encodeActivityState(ActivityState(
-            type, SeriesEntry{"The Glass Orchard", "missing-cover.jpg", nextReleaseTs, 3, "s-1"},
+            type, SeriesEntry{"The Glass Orchard", cover, nextReleaseTs, 3, "s-1"},
             ButtonEntry{std::nullopt, "Continue", "tarn://continue"}, ButtonEntry{std::nullopt, "Read", "tarn://read"},
             ButtonEntry{std::nullopt, "Another", "tarn://another"}, TranslationKeys{}, RewardsTranslationKeys{}));
     }
@@ -180,10 +120,64 @@ TEST_F(WidgetProgram, DrawsEveryPresentationOfEveryRunningActivity) {
     EXPECT_NE(result.err.find("Failed to decode ActivityState"), std::string::npos);
 }
 
-TEST_F(WidgetProgram, EmptyStoreDrawsNothing) {
+TEST_F(WidgetProgram, AHomeWithoutAStoreHasNothingToDrawAndGetsNoStore) {
     const ProgramRun result = run({});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_TRUE(result.lines.empty());
+    EXPECT_EQ(result.err, "tarn-widget: nothing to draw: " + home().string() + " holds no activity store\n");
+    EXPECT_TRUE(fs::is_empty(home())) << "no store, nothing else either";
+}
+
+TEST_F(WidgetProgram, AStoreWithoutActivitiesHasNothingToDraw) {
+    using Activity = activitykit::Activity<CountdownTimerWidgetAttributes>;
+    auto activity = Activity::request(CountdownTimerWidgetAttributes{},
+                                      {CountdownTimerWidgetAttributes::ContentState("{}"), std::nullopt, 0});
+    ASSERT_TRUE(activity.end(std::nullopt, activitykit::ActivityUIDismissalPolicy::immediate));
+    const ProgramRun result = run({});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(result.lines.empty());
+    EXPECT_EQ(result.err, "tarn-widget: nothing to draw: no activity is running\n");
+}
+
+TEST_F(WidgetProgram, AHomeThatDoesNotExistIsAnErrorAndIsNotMade) {
+    const fs::path missing = scratch_.path() / "no-such-home";
+    const ProgramRun result = runProgram({"--home", missing.string(), "--out", out().string()}, scratch_.path());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.lines.empty());
+    EXPECT_EQ(result.err, "tarn-widget: the device home " + missing.string() + " does not exist\n");
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+// Every item below `folder` with its size and modification time, except the store's write-ahead log
+// and shared-memory index, which SQLite keeps up to date for every reader.
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> itemsBelow(const fs::path& folder) {
+    std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> items;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (name.ends_with("-wal") || name.ends_with("-shm")) {
+            continue;
+        }
+        items[name] = {entry.is_regular_file() ? entry.file_size() : 0, entry.last_write_time()};
+    }
+    return items;
+}
+
+TEST_F(WidgetProgram, DrawingWritesNothingInTheDeviceHome) {
+    // The home as the host leaves it: a running activity whose cover it downloaded, and a download
+    // it abandoned a day ago in the container's temporary items.
+    const fs::path container = home() / "AppGroups" / appGroupIdentifier();
+    const fs::path temporaryItems = container / foundation::kTemporaryItemsFolderName;
+    fs::create_directories(temporaryItems);
+    ASSERT_TRUE(tarn::testing::writeQuadrantPNG(container / "cover.png", 60, 90, tarn::testing::kFourColours));
+    std::ofstream(temporaryItems / "Download_old.tmp") << "partial";
+    fs::last_write_time(temporaryItems / "Download_old.tmp", fs::file_time_type::clock::now() - std::chrono::hours(25));
+    request(document(ActivityType::countdown, unixMilliseconds(foundation::Date::now()) + 3'600'000, "cover.png"));
+    const auto before = itemsBelow(home());
+
+    const ProgramRun result = run({});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.lines.size(), kPresentationNames.size());
+    EXPECT_EQ(itemsBelow(home()), before);
 }
 
 TEST_F(WidgetProgram, DocumentThatDoesNotDecodeIsDrawnFromTheDefaultState) {
@@ -289,11 +283,39 @@ TEST_F(WidgetProgram, PictureFolderThatIsAFileIsAnError) {
     EXPECT_NE(result.err.find("cannot make the picture folder"), std::string::npos) << result.err;
 }
 
-TEST_F(WidgetProgram, OutIsRequired) {
-    const ProgramRun result = runProgram({"--home", home().string()}, scratch_.path());
-    EXPECT_NE(result.exitCode, 0);
-    EXPECT_NE(result.err.find("--out"), std::string::npos) << result.err;
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> args;  // "@" stands for the picture folder
+    int exitCode;
+    const char* said;  // part of what the program prints
+};
+
+class WidgetCommandLine : public WidgetProgram, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(WidgetCommandLine, AWrongOneAnswersTheUsageStatus) {
+    const CommandLineCase& c = GetParam();
+    std::vector<std::string> args = {"--home", home().string()};
+    for (const auto& arg : c.args) {
+        args.push_back(arg == "@" ? out().string() : arg);
+    }
+    const ProgramRun result = runProgram(args, scratch_.path());
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    std::string said = result.err;
+    for (const auto& line : result.lines) {
+        said += line + "\n";
+    }
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(out())) << "nothing drawn";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, WidgetCommandLine,
+    ::testing::Values(CommandLineCase{"OutIsRequired", {}, 2, "--out"},
+                      CommandLineCase{"OptionWithoutItsValue", {"--out"}, 2, "--out"},
+                      CommandLineCase{"UnknownOption", {"--out", "@", "--frobnicate"}, 2, "--frobnicate"},
+                      CommandLineCase{"StrayArgument", {"--out", "@", "extra"}, 2, "extra"},
+                      CommandLineCase{"HelpIsNoError", {"--help"}, 0, "--document"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace tarn::widget
