@@ -41,7 +41,7 @@ Result<std::filesystem::path> resolveDeviceHome(const std::optional<std::filesys
     std::error_code ec;
     if (!std::filesystem::exists(home, ec)) {
         if (missing == MissingHome::refuse) {
-            return Error{"the device home " + home.string() + " does not exist"};
+            return Error{"device home " + home.string() + " does not exist"};
         }
         std::filesystem::create_directories(home.parent_path().empty() ? "." : home.parent_path(), ec);
         if (::mkdir(home.c_str(), 0700) != 0 && errno != EEXIST) {

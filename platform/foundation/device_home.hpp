@@ -15,7 +15,7 @@ namespace foundation {
 enum class MissingHome { create, refuse };
 
 // The home to use: `flag` (--home), else $TARN_HOME, else $XDG_STATE_HOME/tarn, else
-// ~/.local/state/tarn. A missing folder is created with mode 0700, or is an error ("the device home
+// ~/.local/state/tarn. A missing folder is created with mode 0700, or is an error ("device home
 // <path> does not exist") under MissingHome::refuse.
 Result<std::filesystem::path> resolveDeviceHome(const std::optional<std::filesystem::path>& flag,
                                                 MissingHome missing = MissingHome::create);

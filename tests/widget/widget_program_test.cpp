@@ -144,7 +144,7 @@ TEST_F(WidgetProgram, AHomeThatDoesNotExistIsAnErrorAndIsNotMade) {
     const ProgramRun result = runProgram({"--home", missing.string(), "--out", out().string()}, scratch_.path());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.lines.empty());
-    EXPECT_EQ(result.err, "tarn-widget: the device home " + missing.string() + " does not exist\n");
+    EXPECT_EQ(result.err, "tarn-widget: device home " + missing.string() + " does not exist\n");
     EXPECT_FALSE(fs::exists(missing));
 }
 
