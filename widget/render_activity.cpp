@@ -21,19 +21,28 @@ constexpr double kCompactMaximumWidth = 120;
 
 }  // namespace
 
+ui::View withExpandedContentMargins(const ui::View& content) {
+    return content.padding(ui::Edge::horizontal | ui::Edge::bottom, kExpandedContentMargin)
+        .padding(ui::Edge::top, kExpandedContentMargin + kExpandedRaisedContent);
+}
+
 ui::Size regionSize(Presentation presentation, const ui::View& content) {
     switch (presentation) {
         case Presentation::lockScreen:
         case Presentation::expanded: {
-            const double width = presentation == Presentation::lockScreen ? kLockScreenWidth : kExpandedWidth;
-            const double wanted = ui::sizeThatFits(content, {.width = width, .height = kMaximumHeight}).height;
+            const bool lockScreen = presentation == Presentation::lockScreen;
+            const double width = lockScreen ? kLockScreenWidth : kExpandedWidth;
+            const ui::View shown = lockScreen ? content : withExpandedContentMargins(content);
+            const double wanted = ui::sizeThatFits(shown, {.width = width, .height = kMaximumHeight}).height;
             return {width, std::clamp(std::ceil(wanted), kCompactHeight, kMaximumHeight)};
         }
         case Presentation::compactLeading:
         case Presentation::compactTrailing: {
-            const double wanted = ui::sizeThatFits(content, {.width = std::nullopt, .height = kCompactHeight}).width;
+            const double wanted =
+                ui::sizeThatFits(content, {.width = std::nullopt, .height = kCompactHeight}).width;
             // Whole points, so that the picture has no half-covered column at its edge.
-            return {std::clamp(std::ceil(wanted), kCompactMinimumWidth, kCompactMaximumWidth), kCompactHeight};
+            return {std::clamp(std::ceil(wanted), kCompactMinimumWidth, kCompactMaximumWidth),
+                    kCompactHeight};
         }
     }
     return {};
@@ -43,15 +52,19 @@ ui::View inRegion(Presentation presentation, const ui::View& content) {
     if (presentation == Presentation::lockScreen) {
         return content;
     }
-    return content.frame(ui::FlexibleFrame{.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+    const ui::View inset =
+        presentation == Presentation::expanded ? withExpandedContentMargins(content) : content;
+    return inset.frame(ui::FlexibleFrame{.maxWidth = ui::infinity, .maxHeight = ui::infinity})
         .background(ui::Color::black());
 }
 
-std::filesystem::path picturePath(const std::filesystem::path& folder, std::string_view id, Presentation presentation) {
+std::filesystem::path picturePath(const std::filesystem::path& folder, std::string_view id,
+                                  Presentation presentation) {
     return folder / (std::string(id) + "-" + std::string(name(presentation)) + ".png");
 }
 
-foundation::Result<std::vector<std::filesystem::path>> renderActivity(std::string_view id, const ActivityState& state,
+foundation::Result<std::vector<std::filesystem::path>> renderActivity(std::string_view id,
+                                                                      const ActivityState& state,
                                                                       const std::filesystem::path& folder,
                                                                       foundation::Date now) {
     // The id comes from the store or from a file name: it must not lead the picture out of the folder.

@@ -25,17 +25,26 @@ inline constexpr double kPictureScale = 3;
 // Widths and heights are rounded up to whole points.
 ui::Size regionSize(Presentation presentation, const ui::View& content);
 
+// The expanded island shows its content inside margins of 12 points on every side, and on top 15 more:
+// the expanded views raise their cover and logo 15 points above their rows (into the margin, as on
+// the island), and what they draw must still lie whole inside the margins.
+inline constexpr double kExpandedContentMargin = 12;
+inline constexpr double kExpandedRaisedContent = 15;
+ui::View withExpandedContentMargins(const ui::View& content);
+
 // The content as shown in its region: the Dynamic Island presentations on the island's black, the
-// lock-screen card as it draws itself.
+// expanded one inside its content margins; the lock-screen card as it draws itself.
 ui::View inRegion(Presentation presentation, const ui::View& content);
 
 // `<id>-<presentation>.png` in `folder`.
-std::filesystem::path picturePath(const std::filesystem::path& folder, std::string_view id, Presentation presentation);
+std::filesystem::path picturePath(const std::filesystem::path& folder, std::string_view id,
+                                  Presentation presentation);
 
 // Draws all four presentations of the activity, chosen by its situation at `now`, into `folder` and
 // gives their paths in the order of kAllPresentations. `id` must be a plain file name (it is checked);
 // a picture that cannot be written is an error naming its path.
-foundation::Result<std::vector<std::filesystem::path>> renderActivity(std::string_view id, const ActivityState& state,
+foundation::Result<std::vector<std::filesystem::path>> renderActivity(std::string_view id,
+                                                                      const ActivityState& state,
                                                                       const std::filesystem::path& folder,
                                                                       foundation::Date now);
 

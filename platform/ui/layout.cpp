@@ -55,17 +55,21 @@ struct ChildPlacement {
 struct Plan {
     Size size;
     std::vector<ChildPlacement> children;
-    std::optional<double> textWidth;
+    ProposedSize textBounds;  // texts: what the text was fitted to
 };
 
 // One layout pass: the instant the timers show and what was already measured.
 class Pass {
-public:
+  public:
     explicit Pass(foundation::Date now) : now_(now) {}
 
     Size sizeOf(const Node& node, ProposedSize proposal, const Context& context) {
-        const SizeKey key{&node,          proposal, context.env.font, context.env.monospacedDigit,
-                          context.env.lineLimit, context.stackAxis};
+        const SizeKey key{&node,
+                          proposal,
+                          context.env.font,
+                          context.env.monospacedDigit,
+                          context.env.lineLimit,
+                          context.stackAxis};
         if (const auto found = sizes_.find(key); found != sizes_.end()) {
             return found->second;
         }
@@ -82,22 +86,26 @@ public:
         out.node = &node;
         if (std::holds_alternative<TextNode>(node.payload)) {
             out.textRuns = textRuns(node);
-            out.textWidth = p.textWidth;
+            out.textBounds = p.textBounds;
         }
         out.children.reserve(p.children.size());
         for (std::size_t i = 0; i < p.children.size(); ++i) {
             const auto& child = p.children[i];
-            out.children.push_back(place(*node.children[i], Point{origin.x + child.offset.x, origin.y + child.offset.y},
+            out.children.push_back(place(*node.children[i],
+                                         Point{origin.x + child.offset.x, origin.y + child.offset.y},
                                          child.proposal, child.context));
         }
         return out;
     }
 
-private:
+  private:
     Plan plan(const Node& node, ProposedSize proposal, const Context& context) {
         if (isEmpty(node)) {
             // Modified empty content: no size, and its modifiers add none.
-            return Plan{{}, std::vector<ChildPlacement>(node.children.size(), ChildPlacement{{0.0, 0.0}, {}, context}), {}};
+            return Plan{
+                {},
+                std::vector<ChildPlacement>(node.children.size(), ChildPlacement{{0.0, 0.0}, {}, context}),
+                {}};
         }
         return std::visit([&](const auto& payload) { return planFor(payload, node, proposal, context); },
                           node.payload);
@@ -112,11 +120,12 @@ private:
     Plan planFor(const EmptyNode&, const Node&, ProposedSize, const Context&) { return {}; }
 
     Plan planFor(const TextNode&, const Node& node, ProposedSize proposal, const Context& context) {
-        std::optional<double> width = proposal.width;
-        if (width && !std::isfinite(*width)) {
-            width.reset();
-        }
-        return Plan{measureText(textRuns(node), context.env, width), {}, width};
+        // A text wraps at the width it is offered and shows the lines that fit in the height.
+        const auto bounded = [](std::optional<double> length) {
+            return length && std::isfinite(*length) ? length : std::nullopt;
+        };
+        const ProposedSize bounds{bounded(proposal.width), bounded(proposal.height)};
+        return Plan{measureText(textRuns(node), context.env, bounds), {}, bounds};
     }
 
     Plan planFor(const ImageNode& image, const Node&, ProposedSize proposal, const Context&) {
@@ -166,16 +175,19 @@ private:
         }
 
         Plan result;
-        result.size = horizontal ? Size{distribution.totalLength, crossLength} : Size{crossLength, distribution.totalLength};
+        result.size = horizontal ? Size{distribution.totalLength, crossLength}
+                                 : Size{crossLength, distribution.totalLength};
         result.children.assign(node.children.size(), ChildPlacement{ProposedSize{0.0, 0.0}, {}, inner});
         double cursor = 0;
         for (std::size_t k = 0; k < present.size(); ++k) {
             ChildPlacement& placement = result.children[present[k]];
             placement.proposal = proposalFor(distribution.proposals[k]);
             if (horizontal) {
-                placement.offset = Point{cursor, alignedOffset(stack.verticalAlignment, crossLength, sizes[k].height)};
+                placement.offset =
+                    Point{cursor, alignedOffset(stack.verticalAlignment, crossLength, sizes[k].height)};
             } else {
-                placement.offset = Point{alignedOffset(stack.horizontalAlignment, crossLength, sizes[k].width), cursor};
+                placement.offset =
+                    Point{alignedOffset(stack.horizontalAlignment, crossLength, sizes[k].width), cursor};
             }
             cursor += distribution.lengths[k] + stack.spacing.value_or(defaultStackSpacing);
         }
@@ -195,7 +207,9 @@ private:
 
     Plan planFor(const SpacerNode& spacer, const Node&, ProposedSize proposal, const Context& context) {
         const double minLength = spacer.minLength.value_or(defaultSpacerMinLength);
-        const auto grow = [&](std::optional<double> offered) { return std::max(minLength, offered.value_or(minLength)); };
+        const auto grow = [&](std::optional<double> offered) {
+            return std::max(minLength, offered.value_or(minLength));
+        };
         if (context.stackAxis == Axis::horizontal) {
             return Plan{Size{grow(proposal.width), 0}, {}, {}};
         }
@@ -205,7 +219,8 @@ private:
         return Plan{Size{grow(proposal.width), grow(proposal.height)}, {}, {}};
     }
 
-    Plan planFor(const PaddingNode& padding, const Node& node, ProposedSize proposal, const Context& context) {
+    Plan planFor(const PaddingNode& padding, const Node& node, ProposedSize proposal,
+                 const Context& context) {
         const ProposedSize inner = insetProposal(proposal, padding.insets);
         const Size content = sizeOf(*node.children.front(), inner, context);
         return Plan{outsetSize(content, padding.insets),
@@ -213,15 +228,19 @@ private:
                     {}};
     }
 
-    Plan planFor(const FixedFrameNode& fixed, const Node& node, ProposedSize proposal, const Context& context) {
+    Plan planFor(const FixedFrameNode& fixed, const Node& node, ProposedSize proposal,
+                 const Context& context) {
         const ProposedSize inner{fixed.frame.width ? fixed.frame.width : proposal.width,
                                  fixed.frame.height ? fixed.frame.height : proposal.height};
         const Size content = sizeOf(*node.children.front(), inner, context);
-        const Size size{fixed.frame.width.value_or(content.width), fixed.frame.height.value_or(content.height)};
-        return Plan{size, {ChildPlacement{inner, alignedOrigin(fixed.frame.alignment, size, content), context}}, {}};
+        const Size size{fixed.frame.width.value_or(content.width),
+                        fixed.frame.height.value_or(content.height)};
+        return Plan{
+            size, {ChildPlacement{inner, alignedOrigin(fixed.frame.alignment, size, content), context}}, {}};
     }
 
-    Plan planFor(const FlexibleFrameNode& flexible, const Node& node, ProposedSize proposal, const Context& context) {
+    Plan planFor(const FlexibleFrameNode& flexible, const Node& node, ProposedSize proposal,
+                 const Context& context) {
         const auto& f = flexible.frame;
         const FlexibleBounds horizontal{f.minWidth, f.idealWidth, f.maxWidth};
         const FlexibleBounds vertical{f.minHeight, f.idealHeight, f.maxHeight};
@@ -233,7 +252,8 @@ private:
         return Plan{size, {ChildPlacement{inner, alignedOrigin(f.alignment, size, content), context}}, {}};
     }
 
-    Plan planFor(const AspectRatioNode& aspect, const Node& node, ProposedSize proposal, const Context& context) {
+    Plan planFor(const AspectRatioNode& aspect, const Node& node, ProposedSize proposal,
+                 const Context& context) {
         const Node& child = *node.children.front();
         const Size ideal = sizeOf(child, ProposedSize{}, context);
         const double ratio = aspect.ratio.value_or(ideal.height > 0 ? ideal.width / ideal.height : 0);
@@ -251,7 +271,8 @@ private:
         return passThrough(node, proposal, context);
     }
 
-    Plan planFor(const EnvironmentNode& setting, const Node& node, ProposedSize proposal, const Context& context) {
+    Plan planFor(const EnvironmentNode& setting, const Node& node, ProposedSize proposal,
+                 const Context& context) {
         Context inner = context;
         inner.env = applying(context.env, setting);
         return passThrough(node, proposal, inner);
@@ -298,7 +319,8 @@ void appendOutline(const LayoutNode& node, int depth, std::string& out) {
     }
 }
 
-void collect(const LayoutNode& node, std::string_view prefix, std::vector<const LayoutNode*>& out, bool firstOnly) {
+void collect(const LayoutNode& node, std::string_view prefix, std::vector<const LayoutNode*>& out,
+             bool firstOnly) {
     if (node.description.starts_with(prefix)) {
         out.push_back(&node);
         if (firstOnly) {

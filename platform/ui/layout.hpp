@@ -1,9 +1,10 @@
 #pragma once
 // Stands for the declarative view framework's layout: proposal-based, like the platform's. A parent
 // proposes a size, the child chooses its own, the parent places it by alignment. Stacks offer space to
-// their least flexible children first and share what remains; spacers and infinite frames take what is
-// left; text wraps to the width it is offered. Sizes and positions are in points, not rounded to
-// pixels. The result, every node's frame, is what rendering draws and what tests read.
+// their least flexible children first and share what remains, along either axis; spacers and infinite
+// frames take what is left; text wraps to the width it is offered and shows the lines that fit in the
+// height (at least one, the last ending in "…" when lines are left out). Sizes and positions are in points,
+// not rounded to pixels. The result, every node's frame, is what rendering draws and what tests read.
 
 #include <optional>
 #include <string>
@@ -21,10 +22,11 @@ struct LayoutNode {
     Rect frame;               // in the canvas's coordinates, points
     std::vector<LayoutNode> children;
 
-    // Texts: the pieces as drawn (localized, formatted, the timer's text at layout time) and the width
-    // they were wrapped to (absent: not wrapped).
+    // Texts: the pieces as drawn (localized, formatted, the timer's text at layout time) and the size
+    // they were fitted to: wrapped at its width, showing the lines that fit in its height (absent: not
+    // bounded in that dimension).
     std::vector<TextArgument> textRuns;
-    std::optional<double> textWidth;
+    ProposedSize textBounds;
 
     const detail::Node* node = nullptr;  // for the renderer; valid while the laid-out View lives
 

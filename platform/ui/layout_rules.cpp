@@ -8,18 +8,24 @@ namespace ui::detail {
 
 double alignedOffset(HorizontalAlignment alignment, double containerWidth, double contentWidth) {
     switch (alignment) {
-        case HorizontalAlignment::leading: return 0;
-        case HorizontalAlignment::center: return (containerWidth - contentWidth) / 2;
-        case HorizontalAlignment::trailing: return containerWidth - contentWidth;
+        case HorizontalAlignment::leading:
+            return 0;
+        case HorizontalAlignment::center:
+            return (containerWidth - contentWidth) / 2;
+        case HorizontalAlignment::trailing:
+            return containerWidth - contentWidth;
     }
     return 0;
 }
 
 double alignedOffset(VerticalAlignment alignment, double containerHeight, double contentHeight) {
     switch (alignment) {
-        case VerticalAlignment::top: return 0;
-        case VerticalAlignment::center: return (containerHeight - contentHeight) / 2;
-        case VerticalAlignment::bottom: return containerHeight - contentHeight;
+        case VerticalAlignment::top:
+            return 0;
+        case VerticalAlignment::center:
+            return (containerHeight - contentHeight) / 2;
+        case VerticalAlignment::bottom:
+            return containerHeight - contentHeight;
     }
     return 0;
 }
@@ -64,7 +70,8 @@ std::optional<double> flexibleChildProposal(std::optional<double> proposed, cons
     return length;
 }
 
-double flexibleFrameLength(std::optional<double> proposed, double contentLength, const FlexibleBounds& bounds) {
+double flexibleFrameLength(std::optional<double> proposed, double contentLength,
+                           const FlexibleBounds& bounds) {
     // Without a proposal the frame behaves as if offered its ideal length, else its content's.
     const double offered = proposed ? *proposed : bounds.ideal.value_or(contentLength);
     double length = contentLength;
@@ -139,7 +146,16 @@ StackDistribution distributeStack(std::optional<double> available, double spacin
             }
             for (std::size_t j = k; j < groupEnd; ++j) {
                 const std::size_t i = order[j];
-                const double offer = std::max(0.0, (remaining - laterMinimum) / static_cast<double>(groupEnd - j));
+                double othersMinimum = laterMinimum;
+                for (std::size_t other = j + 1; other < groupEnd; ++other) {
+                    othersMinimum += minimum[order[other]];
+                }
+                // A child whose length no offer changes takes the same from any share: it is offered
+                // all the others do not need, so that its content (a text beside a taller cover) has it.
+                const double offer =
+                    flexibility[i] == 0
+                        ? std::max(0.0, remaining - othersMinimum)
+                        : std::max(0.0, (remaining - laterMinimum) / static_cast<double>(groupEnd - j));
                 result.proposals[i] = offer;
                 result.lengths[i] = measure(i, offer);
                 remaining -= result.lengths[i];
@@ -149,6 +165,23 @@ StackDistribution distributeStack(std::optional<double> available, double spacin
     }
     result.totalLength = std::accumulate(result.lengths.begin(), result.lengths.end(), totalSpacing);
     return result;
+}
+
+LineFit fitLines(const std::vector<double>& lineBottoms, std::optional<double> height,
+                 std::optional<int> lineLimit) {
+    std::size_t shown = lineBottoms.size();
+    if (lineLimit && *lineLimit > 0) {
+        shown = std::min(shown, static_cast<std::size_t>(*lineLimit));
+    }
+    if (height && std::isfinite(*height)) {
+        // Heights offered are sums of measured ones: a line that ends on the bound fits.
+        constexpr double tolerance = 1e-6;
+        const auto fitting = static_cast<std::size_t>(
+            std::count_if(lineBottoms.begin(), lineBottoms.end(),
+                          [&](double bottom) { return bottom <= *height + tolerance; }));
+        shown = std::min(shown, std::max<std::size_t>(1, fitting));
+    }
+    return LineFit{shown, shown < lineBottoms.size()};
 }
 
 }  // namespace ui::detail

@@ -1,6 +1,7 @@
 #pragma once
 // The rules of layout, one concept each, as small free functions on plain numbers: alignment, padding,
-// flexible frames, aspect ratios and stack distribution. layout.cpp walks the tree with them.
+// flexible frames, aspect ratios, stack distribution and the lines a text shows. layout.cpp walks the
+// tree with them; the text engine fits texts with the last.
 
 #include <cstddef>
 #include <functional>
@@ -35,7 +36,8 @@ struct FlexibleBounds {
 std::optional<double> flexibleChildProposal(std::optional<double> proposed, const FlexibleBounds& bounds);
 // The frame's length: the content's, raised towards the proposal by a minimum and a maximum
 // bound (so `maxWidth: infinity` takes the whole proposal), and kept within the bounds.
-double flexibleFrameLength(std::optional<double> proposed, double contentLength, const FlexibleBounds& bounds);
+double flexibleFrameLength(std::optional<double> proposed, double contentLength,
+                           const FlexibleBounds& bounds);
 
 // -- aspect ratio --
 // The size of `ratio` (width / height) that fits in (fit) or covers (fill) the proposal; a missing or
@@ -56,8 +58,22 @@ struct StackDistribution {
 // flexible first (flexibility: a child's length offered infinity less its length offered 0). Children
 // of equal flexibility share equally, in their order, what is left once the minimum lengths of the
 // more flexible children still to come are set aside: so two infinite frames halve a row, and a text
-// beside a spacer keeps its own width while the spacer takes the rest.
+// beside a spacer keeps its own width while the spacer takes the rest. A child of no flexibility is
+// offered all that the children still to come need not have: its length is the same for any offer,
+// but what it holds may use the room (a text beside a taller cover shows the lines that fit the row).
 StackDistribution distributeStack(std::optional<double> available, double spacing, std::size_t count,
                                   const MeasureAlongAxis& measure);
+
+// -- text lines --
+struct LineFit {
+    std::size_t lines = 0;   // how many of the text's lines it shows: all, or those that fit (at least one)
+    bool truncated = false;  // lines are left out: the last line shown ends in an ellipsis
+};
+
+// `lineBottoms` are where a wrapped text's lines end, measured from its top, in points. The text shows
+// the lines that end within `height` (absent: any height) and no more than `lineLimit` (absent or not
+// positive: no limit), but always its first line.
+LineFit fitLines(const std::vector<double>& lineBottoms, std::optional<double> height,
+                 std::optional<int> lineLimit);
 
 }  // namespace ui::detail

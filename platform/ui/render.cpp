@@ -23,9 +23,11 @@ void fillStyle(cairo_t* cr, const ShapeStyle& style, const Rect& frame) {
         if (gradient.colors.empty()) {
             return;
         }
-        cairo_pattern_t* pattern = cairo_pattern_create_linear(
-            frame.minX() + gradient.startPoint.x * frame.width(), frame.minY() + gradient.startPoint.y * frame.height(),
-            frame.minX() + gradient.endPoint.x * frame.width(), frame.minY() + gradient.endPoint.y * frame.height());
+        cairo_pattern_t* pattern =
+            cairo_pattern_create_linear(frame.minX() + gradient.startPoint.x * frame.width(),
+                                        frame.minY() + gradient.startPoint.y * frame.height(),
+                                        frame.minX() + gradient.endPoint.x * frame.width(),
+                                        frame.minY() + gradient.endPoint.y * frame.height());
         const std::size_t n = gradient.colors.size();
         for (std::size_t i = 0; i < n; ++i) {
             const Color& c = gradient.colors[i];
@@ -72,7 +74,7 @@ struct Drawer {
         const detail::Node& node = *laidOut.node;
         if (const auto* text = std::get_if<detail::TextNode>(&node.payload)) {
             (void)text;
-            detail::drawText(cr, laidOut.textRuns, env, laidOut.textWidth, laidOut.frame);
+            detail::drawText(cr, laidOut.textRuns, env, laidOut.textBounds, laidOut.frame);
         } else if (const auto* image = std::get_if<detail::ImageNode>(&node.payload)) {
             drawImage(cr, *image, laidOut.frame, scale);
         } else if (const auto* background = std::get_if<detail::BackgroundNode>(&node.payload)) {
@@ -117,21 +119,22 @@ Pixel PixelBuffer::pixel(int x, int y) const {
         return {};
     }
     std::uint32_t value;
-    std::memcpy(&value, bytes_.data() + static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(x) * 4, 4);
+    std::memcpy(&value,
+                bytes_.data() + static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(x) * 4, 4);
     const std::uint32_t a = value >> 24;
     const auto unpremultiply = [a](std::uint32_t c) {
         return static_cast<std::uint8_t>(a == 0 ? 0 : std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
     };
-    return Pixel{unpremultiply(value >> 16 & 0xFF), unpremultiply(value >> 8 & 0xFF), unpremultiply(value & 0xFF),
-                 static_cast<std::uint8_t>(a)};
+    return Pixel{unpremultiply(value >> 16 & 0xFF), unpremultiply(value >> 8 & 0xFF),
+                 unpremultiply(value & 0xFF), static_cast<std::uint8_t>(a)};
 }
 
 foundation::Status PixelBuffer::writePNG(const std::filesystem::path& path) const {
     if (width_ == 0 || height_ == 0) {
         return foundation::Error{"cannot write an empty image to " + path.string()};
     }
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(const_cast<unsigned char*>(bytes_.data()),
-                                                                   CAIRO_FORMAT_ARGB32, width_, height_, stride_);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(bytes_.data()), CAIRO_FORMAT_ARGB32, width_, height_, stride_);
     const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
@@ -147,12 +150,13 @@ PixelBuffer render(const View& view, Size canvas, RenderOptions options) {
 
 PixelBuffer render(const LayoutNode& laidOut, Size canvas, RenderOptions options) {
     const double scale = options.scale > 0 && std::isfinite(options.scale) ? options.scale : 1;
-    PixelBuffer buffer(static_cast<int>(std::ceil(canvas.width * scale)), static_cast<int>(std::ceil(canvas.height * scale)));
+    PixelBuffer buffer(static_cast<int>(std::ceil(canvas.width * scale)),
+                       static_cast<int>(std::ceil(canvas.height * scale)));
     if (buffer.width() == 0 || buffer.height() == 0) {
         return buffer;
     }
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(buffer.data(), CAIRO_FORMAT_ARGB32, buffer.width(),
-                                                                   buffer.height(), buffer.stride());
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        buffer.data(), CAIRO_FORMAT_ARGB32, buffer.width(), buffer.height(), buffer.stride());
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     Drawer{cr, scale}.draw(laidOut, Environment{});

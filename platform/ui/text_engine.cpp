@@ -6,16 +6,19 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/foundation/localized_strings.hpp"
+#include "platform/ui/layout_rules.hpp"
 #include "platform/ui/timer_text.hpp"
 
 namespace ui::detail {
 namespace {
 
 // Replaces %@, %N$@ and %% of a localized format with the arguments, each keeping its colour.
-std::vector<TextArgument> substituteFormat(const std::string& format, const std::vector<TextArgument>& arguments) {
+std::vector<TextArgument> substituteFormat(const std::string& format,
+                                           const std::vector<TextArgument>& arguments) {
     std::vector<TextArgument> runs(1);
     std::size_t nextArgument = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
@@ -90,25 +93,37 @@ PangoContext* measuringContext() {
 
 PangoWeight pangoWeight(Font::Weight weight) {
     switch (weight) {
-        case Font::Weight::ultraLight: return PANGO_WEIGHT_ULTRALIGHT;
-        case Font::Weight::thin: return PANGO_WEIGHT_THIN;
-        case Font::Weight::light: return PANGO_WEIGHT_LIGHT;
-        case Font::Weight::regular: return PANGO_WEIGHT_NORMAL;
-        case Font::Weight::medium: return PANGO_WEIGHT_MEDIUM;
-        case Font::Weight::semibold: return PANGO_WEIGHT_SEMIBOLD;
-        case Font::Weight::bold: return PANGO_WEIGHT_BOLD;
-        case Font::Weight::heavy: return PANGO_WEIGHT_ULTRABOLD;
-        case Font::Weight::black: return PANGO_WEIGHT_HEAVY;
+        case Font::Weight::ultraLight:
+            return PANGO_WEIGHT_ULTRALIGHT;
+        case Font::Weight::thin:
+            return PANGO_WEIGHT_THIN;
+        case Font::Weight::light:
+            return PANGO_WEIGHT_LIGHT;
+        case Font::Weight::regular:
+            return PANGO_WEIGHT_NORMAL;
+        case Font::Weight::medium:
+            return PANGO_WEIGHT_MEDIUM;
+        case Font::Weight::semibold:
+            return PANGO_WEIGHT_SEMIBOLD;
+        case Font::Weight::bold:
+            return PANGO_WEIGHT_BOLD;
+        case Font::Weight::heavy:
+            return PANGO_WEIGHT_ULTRABOLD;
+        case Font::Weight::black:
+            return PANGO_WEIGHT_HEAVY;
     }
     return PANGO_WEIGHT_NORMAL;
 }
 
 const char* familyFor(Font::Design design) {
     switch (design) {
-        case Font::Design::serif: return "serif";
-        case Font::Design::monospaced: return "monospace";
+        case Font::Design::serif:
+            return "serif";
+        case Font::Design::monospaced:
+            return "monospace";
         case Font::Design::standard:
-        case Font::Design::rounded: break;
+        case Font::Design::rounded:
+            break;
     }
     return systemFontFamily().c_str();
 }
@@ -118,7 +133,8 @@ guint16 channel(double component) {
 }
 
 void addColor(PangoAttrList* list, const Color& color, guint start, guint end) {
-    PangoAttribute* fg = pango_attr_foreground_new(channel(color.red), channel(color.green), channel(color.blue));
+    PangoAttribute* fg =
+        pango_attr_foreground_new(channel(color.red), channel(color.green), channel(color.blue));
     fg->start_index = start;
     fg->end_index = end;
     pango_attr_list_insert(list, fg);
@@ -138,7 +154,8 @@ LayoutPtr makeLayout(PangoContext* context, const std::vector<TextArgument>& run
     LayoutPtr layout(pango_layout_new(context));
     std::string text;
     PangoAttrList* attributes = pango_attr_list_new();
-    addColor(attributes, env.foregroundColor, PANGO_ATTR_INDEX_FROM_TEXT_BEGINNING, PANGO_ATTR_INDEX_TO_TEXT_END);
+    addColor(attributes, env.foregroundColor, PANGO_ATTR_INDEX_FROM_TEXT_BEGINNING,
+             PANGO_ATTR_INDEX_TO_TEXT_END);
     for (const auto& run : runs) {
         const auto start = static_cast<guint>(text.size());
         text += run.text;
@@ -164,15 +181,16 @@ LayoutPtr makeLayout(PangoContext* context, const std::vector<TextArgument>& run
         pango_layout_set_width(layout.get(), static_cast<int>(std::max(0.0, *width) * PANGO_SCALE));
         pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
     }
-    if (env.lineLimit && *env.lineLimit > 0) {
-        // FIXME: pango counts the limit per paragraph; a text with line breaks may show more lines.
-        pango_layout_set_height(layout.get(), -*env.lineLimit);
-        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
-    }
     switch (env.multilineTextAlignment) {
-        case TextAlignment::leading: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_LEFT); break;
-        case TextAlignment::center: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER); break;
-        case TextAlignment::trailing: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT); break;
+        case TextAlignment::leading:
+            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_LEFT);
+            break;
+        case TextAlignment::center:
+            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
+            break;
+        case TextAlignment::trailing:
+            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT);
+            break;
     }
     return layout;
 }
@@ -199,7 +217,8 @@ const std::string& systemFontFamily() {
         }
         g_free(families);
         if (!found) {
-            std::fprintf(stderr, "ui: the font Inter is not installed (package fonts-inter); using sans-serif\n");
+            std::fprintf(stderr,
+                         "ui: the font Inter is not installed (package fonts-inter); using sans-serif\n");
         }
         return std::string(found ? "Inter" : "sans-serif");
     }();
@@ -208,100 +227,260 @@ const std::string& systemFontFamily() {
 
 std::vector<TextArgument> resolveTextRuns(const TextNode& text, foundation::Date now) {
     switch (text.source) {
-        case TextNode::Source::verbatim: return {TextArgument{text.string}};
-        case TextNode::Source::localizedKey: return {TextArgument{foundation::localizedString(text.string)}};
+        case TextNode::Source::verbatim:
+            return {TextArgument{text.string}};
+        case TextNode::Source::localizedKey:
+            return {TextArgument{foundation::localizedString(text.string)}};
         case TextNode::Source::localizedFormat:
             return substituteFormat(foundation::localizedString(text.string), text.arguments);
-        case TextNode::Source::timer: return {TextArgument{timerText(text.interval, text.timer, now)}};
+        case TextNode::Source::timer:
+            return {TextArgument{timerText(text.interval, text.timer, now)}};
     }
     return {};
 }
 
 namespace {
 
-Size shapeAndMeasure(const std::vector<TextArgument>& runs, const Environment& env, std::optional<double> width) {
-    const LayoutPtr layout = makeLayout(measuringContext(), runs, env, width);
+std::optional<double> finite(std::optional<double> length) {
+    return length && std::isfinite(*length) ? std::max(0.0, *length) : std::optional<double>{};
+}
+
+// A mandatory line break that starts at `i`: its length in bytes (0: none there), and whether pango
+// also ends a paragraph with it (line feed, carriage return, both, paragraph separator) or only the
+// line (vertical tab, form feed, next line, line separator).
+struct LineBreak {
+    std::size_t length = 0;
+    bool endsParagraph = false;
+};
+
+LineBreak lineBreakAt(std::string_view text, std::size_t i) {
+    const auto next = [&](std::size_t k) {
+        return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+    };
+    switch (next(0)) {
+        case '\n':
+            return {1, true};
+        case '\r':
+            return {next(1) == '\n' ? 2u : 1u, true};
+        case '\v':
+        case '\f':
+            return {1, false};
+        case 0xC2:
+            return next(1) == 0x85 ? LineBreak{2, false} : LineBreak{};
+        case 0xE2:
+            if (next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9)) {
+                return {3, next(2) == 0xA9};
+            }
+            return {};
+        default:
+            return {};
+    }
+}
+
+// The runs of a text cut to the lines before `lastLineStart` (a byte index into their joined text)
+// and the last line shown: the text from there to the next line break, ending in "…". The paragraph
+// breaks before it become line separators, so that the text is one paragraph whose lines pango's
+// line limit counts (pango counts its limit per paragraph).
+std::vector<TextArgument> cutAtLastLine(const std::vector<TextArgument>& runs, std::size_t lastLineStart) {
+    std::vector<TextArgument> cut;
+    std::size_t runStart = 0;
+    std::size_t lastLineBytes = 0;
+    bool ended = false;
+    for (const auto& run : runs) {
+        cut.push_back(TextArgument{std::string{}, run.foregroundColor});
+        std::string& out = cut.back().text;
+        for (std::size_t i = 0; i < run.text.size() && !ended;) {
+            const LineBreak lineBreak = lineBreakAt(run.text, i);
+            if (runStart + i >= lastLineStart) {
+                if (lineBreak.length > 0) {
+                    ended = true;
+                    break;
+                }
+                out += run.text[i++];
+                ++lastLineBytes;
+            } else if (lineBreak.endsParagraph) {
+                out += "\u2028";
+                i += lineBreak.length;
+            } else {
+                out += run.text[i++];
+            }
+        }
+        runStart += run.text.size();
+        if (ended) {
+            break;
+        }
+    }
+    // What shows at the end of the line is the ellipsis, not the blanks before it.
+    for (auto run = cut.rbegin(); run != cut.rend() && lastLineBytes > 0; ++run) {
+        std::string& text = run->text;
+        while (lastLineBytes > 0 && !text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+            text.pop_back();
+            --lastLineBytes;
+        }
+        if (!text.empty()) {
+            break;
+        }
+    }
+    cut.back().text += "\u2026";
+    return cut;
+}
+
+// Where each line of the layout ends and starts, from the layout's top.
+struct LineExtents {
+    std::vector<double> bottoms;      // in points
+    std::vector<std::size_t> starts;  // byte indexes into the layout's text
+};
+
+LineExtents lineExtents(PangoLayout* layout) {
+    LineExtents lines;
+    PangoRectangle whole;
+    pango_layout_get_extents(layout, nullptr, &whole);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        lines.bottoms.push_back(static_cast<double>(logical.y + logical.height - whole.y) / PANGO_SCALE);
+        lines.starts.push_back(
+            static_cast<std::size_t>(pango_layout_iter_get_line_readonly(iter)->start_index));
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return lines;
+}
+
+// The text shaped as it shows in its bounds: wrapped at their width and, when its lines do not all
+// fit their height or the line limit, cut after the last line that does, that line ending in "…".
+struct ShapedText {
+    LayoutPtr layout;
+    int lines = 0;
+    bool truncated = false;
+};
+
+ShapedText shapeInBounds(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds) {
+    const std::optional<double> width = finite(bounds.width);
+    LayoutPtr whole = makeLayout(measuringContext(), runs, env, width);
+    const LineExtents lines = lineExtents(whole.get());
+    const LineFit fit = fitLines(lines.bottoms, finite(bounds.height), env.lineLimit);
+    if (!fit.truncated) {
+        return ShapedText{std::move(whole), static_cast<int>(fit.lines), false};
+    }
+    LayoutPtr cut =
+        makeLayout(measuringContext(), cutAtLastLine(runs, lines.starts[fit.lines - 1]), env, width);
+    if (width) {
+        // A last line too long for the width is ellipsized by pango, at its end.
+        pango_layout_set_height(cut.get(), -static_cast<int>(fit.lines));
+        pango_layout_set_ellipsize(cut.get(), PANGO_ELLIPSIZE_END);
+    }
+    const int shown = pango_layout_get_line_count(cut.get());
+    return ShapedText{std::move(cut), shown, true};
+}
+
+TextFit shapeAndMeasure(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds) {
+    const ShapedText shaped = shapeInBounds(runs, env, bounds);
     PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    return Size{static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE};
+    pango_layout_get_extents(shaped.layout.get(), nullptr, &logical);
+    return TextFit{Size{static_cast<double>(logical.width) / PANGO_SCALE,
+                        static_cast<double>(logical.height) / PANGO_SCALE},
+                   shaped.lines, shaped.truncated,
+                   pango_layout_get_unknown_glyphs_count(shaped.layout.get())};
 }
 
 // Shaping is most of the cost of layout, and the same texts come back at every rebuild of a view:
-// sizes are kept per thread, by everything that decides them (colours do not), a bounded number.
+// fits are kept per thread, by everything that decides them (colours do not), a bounded number.
 class MeasurementCache {
-public:
+  public:
     static MeasurementCache& forThisThread() {
         thread_local MeasurementCache cache;
         return cache;
     }
 
-    Size measure(const std::vector<TextArgument>& runs, const Environment& env, std::optional<double> width) {
+    TextFit fit(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds) {
         std::string key;
         for (const auto& run : runs) {
             key += run.text;
         }
         char settings[96];
-        std::snprintf(settings, sizeof settings, "\x1f%a|%d|%d|%d|%d", env.font.size, static_cast<int>(env.font.weight),
-                      static_cast<int>(env.font.design), env.monospacedDigit ? 1 : 0, env.lineLimit.value_or(0));
+        std::snprintf(settings, sizeof settings, "\x1f%a|%d|%d|%d|%d", env.font.size,
+                      static_cast<int>(env.font.weight), static_cast<int>(env.font.design),
+                      env.monospacedDigit ? 1 : 0, env.lineLimit.value_or(0));
         key += settings;
-        // A width at least the text's own does not wrap it.
-        const Size natural = lookup(key, [&] { return shapeAndMeasure(runs, env, std::nullopt); });
-        if (!width || *width >= natural.width) {
-            return natural;
+        // A width at least the text's own does not wrap it, unless its line limit already cut it.
+        const TextFit natural = lookup(key, [&] { return shapeAndMeasure(runs, env, {}); });
+        std::optional<double> width = finite(bounds.width);
+        if (width && *width >= natural.size.width && !natural.truncated) {
+            width.reset();
         }
-        char widthText[32];
-        std::snprintf(widthText, sizeof widthText, "|%a", *width);
-        return lookup(key + widthText, [&] { return shapeAndMeasure(runs, env, width); });
+        char widthText[32] = "";
+        if (width) {
+            std::snprintf(widthText, sizeof widthText, "|w%a", *width);
+        }
+        const TextFit wrapped = width ? lookup(key + widthText,
+                                               [&] {
+                                                   return shapeAndMeasure(runs, env, {width, std::nullopt});
+                                               })
+                                      : natural;
+        // A height that holds every line, or a text of one line, leaves the text as it is.
+        const std::optional<double> height = finite(bounds.height);
+        if (!height || *height >= wrapped.size.height || wrapped.lines <= 1) {
+            return wrapped;
+        }
+        char heightText[32];
+        std::snprintf(heightText, sizeof heightText, "|h%a", *height);
+        return lookup(key + widthText + heightText, [&] {
+            return shapeAndMeasure(runs, env, {width, height});
+        });
     }
 
-    void clear() { sizes_.clear(); }
+    void clear() { fits_.clear(); }
 
-private:
+  private:
     template <typename Measure>
-    Size lookup(const std::string& key, Measure&& measureNow) {
-        if (const auto found = sizes_.find(key); found != sizes_.end()) {
+    TextFit lookup(const std::string& key, Measure&& measureNow) {
+        if (const auto found = fits_.find(key); found != fits_.end()) {
             return found->second;
         }
-        if (sizes_.size() >= maxEntries) {
-            sizes_.clear();  // crude, but bounded; a view's texts refill it at once
+        if (fits_.size() >= maxEntries) {
+            fits_.clear();  // crude, but bounded; a view's texts refill it at once
         }
-        const Size size = measureNow();
-        sizes_.emplace(key, size);
-        return size;
+        const TextFit fit = measureNow();
+        fits_.emplace(key, fit);
+        return fit;
     }
 
     static constexpr std::size_t maxEntries = 2048;
-    std::unordered_map<std::string, Size> sizes_;
+    std::unordered_map<std::string, TextFit> fits_;
 };
 
 }  // namespace
 
-Size measureText(const std::vector<TextArgument>& runs, const Environment& env, std::optional<double> width) {
+TextFit fitText(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds) {
     if (isEmptyText(runs)) {
         return {};
     }
-    if (width && !std::isfinite(*width)) {
-        width.reset();
-    }
-    return MeasurementCache::forThisThread().measure(runs, env, width);
+    return MeasurementCache::forThisThread().fit(runs, env, bounds);
 }
 
-void clearTextMeasurements() { MeasurementCache::forThisThread().clear(); }
+Size measureText(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds) {
+    return fitText(runs, env, bounds).size;
+}
 
-void drawText(_cairo* cr, const std::vector<TextArgument>& runs, const Environment& env,
-              std::optional<double> width, const Rect& frame) {
+void clearTextMeasurements() {
+    MeasurementCache::forThisThread().clear();
+}
+
+void drawText(_cairo* cr, const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds,
+              const Rect& frame) {
     if (isEmptyText(runs)) {
         return;
     }
     // The measuring context serves for drawing too: with unhinted metrics a layout made in points
     // draws the same at any scale, and the context's font caches stay warm.
-    const LayoutPtr layout = makeLayout(measuringContext(), runs, env, width);
+    const ShapedText shaped = shapeInBounds(runs, env, bounds);
     PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    pango_layout_get_extents(shaped.layout.get(), nullptr, &logical);
     cairo_save(cr);
     cairo_move_to(cr, frame.minX() - static_cast<double>(logical.x) / PANGO_SCALE,
                   frame.minY() - static_cast<double>(logical.y) / PANGO_SCALE);
-    pango_cairo_show_layout(cr, layout.get());
+    pango_cairo_show_layout(cr, shaped.layout.get());
     cairo_restore(cr);
 }
 

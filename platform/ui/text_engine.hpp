@@ -1,7 +1,8 @@
 #pragma once
 // Text shaping for layout and drawing, on pango: the one place that turns a text, its runs' colours
 // and the environment's font settings into a pango layout, so that what is measured is what is drawn.
-// Internal to the framework.
+// Inter has no CJK or emoji glyphs: fontconfig's fallback takes them from Noto Sans CJK and Noto Color
+// Emoji (fonts-noto-cjk, fonts-noto-color-emoji). Internal to the framework.
 
 #include <optional>
 #include <string>
@@ -16,15 +17,28 @@ namespace ui::detail {
 // The pieces of a text as drawn: the localized or formatted string, split where the colour changes.
 std::vector<TextArgument> resolveTextRuns(const TextNode& text, foundation::Date now);
 
-// The size of the text wrapped to `width` (absent or infinite: no wrapping), in points.
-Size measureText(const std::vector<TextArgument>& runs, const Environment& env, std::optional<double> width);
+// What a text shows in the bounds it is offered.
+struct TextFit {
+    Size size;               // of the lines shown, in points
+    int lines = 0;           // how many lines are shown
+    bool truncated = false;  // text was left out: the last line shown ends in "…"
+    int unknownGlyphs = 0;   // characters that no installed font has, drawn as boxes
+};
 
-// Forgets the sizes measured on this thread (they are kept across layouts, by text and settings).
+// The text wrapped at the bounds' width, showing the lines that end within their height and within
+// the environment's line limit, but at least its first line. An absent or infinite dimension does not
+// bound it. Fits are kept per thread, by text and settings.
+TextFit fitText(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds);
+
+// The size of fitText.
+Size measureText(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds);
+
+// Forgets the fits measured on this thread.
 void clearTextMeasurements();
 
-// Draws the text into `frame` (user space in points) as it was measured with `width`.
-void drawText(_cairo* cr, const std::vector<TextArgument>& runs, const Environment& env,
-              std::optional<double> width, const Rect& frame);
+// Draws the text into `frame` (user space in points) as it was fitted to `bounds`.
+void drawText(_cairo* cr, const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds,
+              const Rect& frame);
 
 // The family used for the system font: "Inter" when fontconfig has it, else the generic sans-serif.
 const std::string& systemFontFamily();
