@@ -17,6 +17,9 @@ namespace {
 struct Context {
     Environment env;
     std::optional<Axis> stackAxis;  // the axis of the nearest stack around it: a spacer's direction
+    // Inside a child that a stack measures to learn how flexible it is: a text whose lines do not all
+    // fit then takes the size of the lines that do, without shaping its ellipsized last line.
+    bool measuringFlexibility = false;
 };
 
 // Everything that can change a node's size for a proposal (colours cannot).
@@ -27,6 +30,7 @@ struct SizeKey {
     bool monospacedDigit;
     std::optional<int> lineLimit;
     std::optional<Axis> stackAxis;
+    bool measuringFlexibility;
     friend bool operator==(const SizeKey&, const SizeKey&) = default;
 };
 
@@ -39,7 +43,7 @@ struct SizeKeyHash {
         mix(std::hash<double>{}(k.font.size) ^ static_cast<std::size_t>(k.font.weight) << 3);
         mix(static_cast<std::size_t>(k.font.design) | static_cast<std::size_t>(k.monospacedDigit) << 4);
         mix(static_cast<std::size_t>(k.lineLimit.value_or(-1)));
-        mix(k.stackAxis ? static_cast<std::size_t>(*k.stackAxis) + 1 : 0);
+        mix((k.stackAxis ? static_cast<std::size_t>(*k.stackAxis) + 1 : 0) | k.measuringFlexibility << 2);
         return h;
     }
 };
@@ -69,7 +73,8 @@ class Pass {
                           context.env.font,
                           context.env.monospacedDigit,
                           context.env.lineLimit,
-                          context.stackAxis};
+                          context.stackAxis,
+                          context.measuringFlexibility};
         if (const auto found = sizes_.find(key); found != sizes_.end()) {
             return found->second;
         }
@@ -125,7 +130,9 @@ class Pass {
             return length && std::isfinite(*length) ? length : std::nullopt;
         };
         const ProposedSize bounds{bounded(proposal.width), bounded(proposal.height)};
-        return Plan{measureText(textRuns(node), context.env, bounds), {}, bounds};
+        const TextPrecision precision =
+            context.measuringFlexibility ? TextPrecision::estimate : TextPrecision::exact;
+        return Plan{measureText(textRuns(node), context.env, bounds, precision), {}, bounds};
     }
 
     Plan planFor(const ImageNode& image, const Node&, ProposedSize proposal, const Context&) {
@@ -160,8 +167,11 @@ class Pass {
         const auto proposalFor = [&](std::optional<double> main) {
             return horizontal ? ProposedSize{main, across} : ProposedSize{across, main};
         };
-        const auto measure = [&](std::size_t k, std::optional<double> main) {
-            const Size size = sizeOf(*node.children[present[k]], proposalFor(main), inner);
+        Context probing = inner;
+        probing.measuringFlexibility = true;
+        const auto measure = [&](std::size_t k, std::optional<double> main, Measuring purpose) {
+            const Size size = sizeOf(*node.children[present[k]], proposalFor(main),
+                                     purpose == Measuring::flexibility ? probing : inner);
             return horizontal ? size.width : size.height;
         };
         const StackDistribution distribution =

@@ -116,14 +116,14 @@ StackDistribution distributeStack(std::optional<double> available, double spacin
     const double totalSpacing = count > 1 ? spacing * static_cast<double>(count - 1) : 0;
     if (!available) {
         for (std::size_t i = 0; i < count; ++i) {
-            result.lengths[i] = measure(i, std::nullopt);
+            result.lengths[i] = measure(i, std::nullopt, Measuring::offer);
         }
     } else {
         std::vector<double> minimum(count);
         std::vector<double> flexibility(count);
         for (std::size_t i = 0; i < count; ++i) {
-            minimum[i] = measure(i, 0.0);
-            flexibility[i] = measure(i, infinity) - minimum[i];
+            minimum[i] = measure(i, 0.0, Measuring::flexibility);
+            flexibility[i] = measure(i, infinity, Measuring::flexibility) - minimum[i];
             if (std::isnan(flexibility[i])) {
                 flexibility[i] = infinity;
             }
@@ -157,7 +157,7 @@ StackDistribution distributeStack(std::optional<double> available, double spacin
                         ? std::max(0.0, remaining - othersMinimum)
                         : std::max(0.0, (remaining - laterMinimum) / static_cast<double>(groupEnd - j));
                 result.proposals[i] = offer;
-                result.lengths[i] = measure(i, offer);
+                result.lengths[i] = measure(i, offer, Measuring::offer);
                 remaining -= result.lengths[i];
             }
             k = groupEnd;

@@ -45,8 +45,12 @@ double flexibleFrameLength(std::optional<double> proposed, double contentLength,
 Size aspectRatioSize(ProposedSize proposal, double ratio, ContentMode mode, Size ideal);
 
 // -- stack distribution, along the stack's axis --
+// Why a child is measured: to learn how flexible it is (offered 0 and infinity), or for the length it
+// takes of what it is offered.
+enum class Measuring { flexibility, offer };
 // The child's length along the axis for a proposed length (absent: its ideal length).
-using MeasureAlongAxis = std::function<double(std::size_t child, std::optional<double> proposal)>;
+using MeasureAlongAxis =
+    std::function<double(std::size_t child, std::optional<double> proposal, Measuring purpose)>;
 
 struct StackDistribution {
     std::vector<std::optional<double>> proposals;  // what each child was offered along the axis

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <string_view>
 #include <unordered_map>
 
 #include "platform/foundation/localized_strings.hpp"
 #include "platform/ui/layout_rules.hpp"
+#include "platform/ui/text_lines.hpp"
 #include "platform/ui/timer_text.hpp"
 
 namespace ui::detail {
@@ -245,101 +245,29 @@ std::optional<double> finite(std::optional<double> length) {
     return length && std::isfinite(*length) ? std::max(0.0, *length) : std::optional<double>{};
 }
 
-// A mandatory line break that starts at `i`: its length in bytes (0: none there), and whether pango
-// also ends a paragraph with it (line feed, carriage return, both, paragraph separator) or only the
-// line (vertical tab, form feed, next line, line separator).
-struct LineBreak {
-    std::size_t length = 0;
-    bool endsParagraph = false;
-};
-
-LineBreak lineBreakAt(std::string_view text, std::size_t i) {
-    const auto next = [&](std::size_t k) {
-        return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
-    };
-    switch (next(0)) {
-        case '\n':
-            return {1, true};
-        case '\r':
-            return {next(1) == '\n' ? 2u : 1u, true};
-        case '\v':
-        case '\f':
-            return {1, false};
-        case 0xC2:
-            return next(1) == 0x85 ? LineBreak{2, false} : LineBreak{};
-        case 0xE2:
-            if (next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9)) {
-                return {3, next(2) == 0xA9};
-            }
-            return {};
-        default:
-            return {};
-    }
-}
-
-// The runs of a text cut to the lines before `lastLineStart` (a byte index into their joined text)
-// and the last line shown: the text from there to the next line break, ending in "…". The paragraph
-// breaks before it become line separators, so that the text is one paragraph whose lines pango's
-// line limit counts (pango counts its limit per paragraph).
-std::vector<TextArgument> cutAtLastLine(const std::vector<TextArgument>& runs, std::size_t lastLineStart) {
-    std::vector<TextArgument> cut;
-    std::size_t runStart = 0;
-    std::size_t lastLineBytes = 0;
-    bool ended = false;
-    for (const auto& run : runs) {
-        cut.push_back(TextArgument{std::string{}, run.foregroundColor});
-        std::string& out = cut.back().text;
-        for (std::size_t i = 0; i < run.text.size() && !ended;) {
-            const LineBreak lineBreak = lineBreakAt(run.text, i);
-            if (runStart + i >= lastLineStart) {
-                if (lineBreak.length > 0) {
-                    ended = true;
-                    break;
-                }
-                out += run.text[i++];
-                ++lastLineBytes;
-            } else if (lineBreak.endsParagraph) {
-                out += "\u2028";
-                i += lineBreak.length;
-            } else {
-                out += run.text[i++];
-            }
-        }
-        runStart += run.text.size();
-        if (ended) {
-            break;
-        }
-    }
-    // What shows at the end of the line is the ellipsis, not the blanks before it.
-    for (auto run = cut.rbegin(); run != cut.rend() && lastLineBytes > 0; ++run) {
-        std::string& text = run->text;
-        while (lastLineBytes > 0 && !text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-            text.pop_back();
-            --lastLineBytes;
-        }
-        if (!text.empty()) {
-            break;
-        }
-    }
-    cut.back().text += "\u2026";
-    return cut;
-}
-
-// Where each line of the layout ends and starts, from the layout's top.
+// Where each line of a layout ends and starts, from the layout's top.
 struct LineExtents {
     std::vector<double> bottoms;      // in points
+    std::vector<double> widths;       // in points
     std::vector<std::size_t> starts;  // byte indexes into the layout's text
 };
 
 LineExtents lineExtents(PangoLayout* layout) {
-    LineExtents lines;
     PangoRectangle whole;
     pango_layout_get_extents(layout, nullptr, &whole);
+    if (pango_layout_get_line_count(layout) == 1) {
+        // Most texts: no need to walk the lines.
+        return LineExtents{{static_cast<double>(whole.height) / PANGO_SCALE},
+                           {static_cast<double>(whole.width) / PANGO_SCALE},
+                           {0}};
+    }
+    LineExtents lines;
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
     do {
         PangoRectangle logical;
         pango_layout_iter_get_line_extents(iter, nullptr, &logical);
         lines.bottoms.push_back(static_cast<double>(logical.y + logical.height - whole.y) / PANGO_SCALE);
+        lines.widths.push_back(static_cast<double>(logical.width) / PANGO_SCALE);
         lines.starts.push_back(
             static_cast<std::size_t>(pango_layout_iter_get_line_readonly(iter)->start_index));
     } while (pango_layout_iter_next_line(iter));
@@ -347,45 +275,49 @@ LineExtents lineExtents(PangoLayout* layout) {
     return lines;
 }
 
-// The text shaped as it shows in its bounds: wrapped at their width and, when its lines do not all
-// fit their height or the line limit, cut after the last line that does, that line ending in "…".
-struct ShapedText {
-    LayoutPtr layout;
-    int lines = 0;
-    bool truncated = false;
-};
-
-ShapedText shapeInBounds(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds) {
-    const std::optional<double> width = finite(bounds.width);
-    LayoutPtr whole = makeLayout(measuringContext(), runs, env, width);
-    const LineExtents lines = lineExtents(whole.get());
-    const LineFit fit = fitLines(lines.bottoms, finite(bounds.height), env.lineLimit);
-    if (!fit.truncated) {
-        return ShapedText{std::move(whole), static_cast<int>(fit.lines), false};
-    }
+// The text cut to the lines of `fit` (which leaves some out), its last line ending in "…": pango
+// ellipsizes a last line too long for the width.
+LayoutPtr shapeCut(const std::vector<TextArgument>& runs, const Environment& env, std::optional<double> width,
+                   const LineExtents& lines, LineFit fit) {
     LayoutPtr cut =
         makeLayout(measuringContext(), cutAtLastLine(runs, lines.starts[fit.lines - 1]), env, width);
     if (width) {
-        // A last line too long for the width is ellipsized by pango, at its end.
         pango_layout_set_height(cut.get(), -static_cast<int>(fit.lines));
         pango_layout_set_ellipsize(cut.get(), PANGO_ELLIPSIZE_END);
     }
-    const int shown = pango_layout_get_line_count(cut.get());
-    return ShapedText{std::move(cut), shown, true};
+    return cut;
 }
 
-TextFit shapeAndMeasure(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds) {
-    const ShapedText shaped = shapeInBounds(runs, env, bounds);
+TextFit measured(PangoLayout* layout, bool truncated) {
     PangoRectangle logical;
-    pango_layout_get_extents(shaped.layout.get(), nullptr, &logical);
+    pango_layout_get_extents(layout, nullptr, &logical);
     return TextFit{Size{static_cast<double>(logical.width) / PANGO_SCALE,
                         static_cast<double>(logical.height) / PANGO_SCALE},
-                   shaped.lines, shaped.truncated,
-                   pango_layout_get_unknown_glyphs_count(shaped.layout.get())};
+                   pango_layout_get_line_count(layout), truncated,
+                   pango_layout_get_unknown_glyphs_count(layout)};
+}
+
+// A text wrapped at a width (absent: not wrapped) as it shows with no height bound, and where all its
+// lines lie, so that the lines that fit a height follow without shaping it again.
+struct WrappedText {
+    TextFit fit;
+    LineExtents lines;
+    LineFit shown;  // within the line limit
+};
+
+WrappedText shapeWrapped(const std::vector<TextArgument>& runs, const Environment& env,
+                         std::optional<double> width) {
+    LayoutPtr whole = makeLayout(measuringContext(), runs, env, width);
+    LineExtents lines = lineExtents(whole.get());
+    const LineFit shown = fitLines(lines.bottoms, std::nullopt, env.lineLimit);
+    const TextFit fit = shown.truncated ? measured(shapeCut(runs, env, width, lines, shown).get(), true)
+                                        : measured(whole.get(), false);
+    return WrappedText{fit, std::move(lines), shown};
 }
 
 // Shaping is most of the cost of layout, and the same texts come back at every rebuild of a view:
-// fits are kept per thread, by everything that decides them (colours do not), a bounded number.
+// fits are kept per thread, by everything that decides them (colours do not), a bounded number. A
+// height bound matters only by the number of lines it lets show.
 class MeasurementCache {
   public:
     static MeasurementCache& forThisThread() {
@@ -393,7 +325,8 @@ class MeasurementCache {
         return cache;
     }
 
-    TextFit fit(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds) {
+    TextFit fit(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds,
+                TextPrecision precision) {
         std::string key;
         for (const auto& run : runs) {
             key += run.text;
@@ -404,50 +337,67 @@ class MeasurementCache {
                       env.monospacedDigit ? 1 : 0, env.lineLimit.value_or(0));
         key += settings;
         // A width at least the text's own does not wrap it, unless its line limit already cut it.
-        const TextFit natural = lookup(key, [&] { return shapeAndMeasure(runs, env, {}); });
+        const WrappedText& natural = wrapped(key, runs, env, std::nullopt);
         std::optional<double> width = finite(bounds.width);
-        if (width && *width >= natural.size.width && !natural.truncated) {
+        if (width && *width >= natural.fit.size.width && !natural.fit.truncated) {
             width.reset();
         }
         char widthText[32] = "";
         if (width) {
             std::snprintf(widthText, sizeof widthText, "|w%a", *width);
         }
-        const TextFit wrapped = width ? lookup(key + widthText,
-                                               [&] {
-                                                   return shapeAndMeasure(runs, env, {width, std::nullopt});
-                                               })
-                                      : natural;
-        // A height that holds every line, or a text of one line, leaves the text as it is.
-        const std::optional<double> height = finite(bounds.height);
-        if (!height || *height >= wrapped.size.height || wrapped.lines <= 1) {
-            return wrapped;
+        const WrappedText& atWidth = width ? wrapped(key + widthText, runs, env, width) : natural;
+        const LineFit shown = fitLines(atWidth.lines.bottoms, finite(bounds.height), env.lineLimit);
+        if (shown.lines == atWidth.shown.lines) {
+            return atWidth.fit;
         }
-        char heightText[32];
-        std::snprintf(heightText, sizeof heightText, "|h%a", *height);
-        return lookup(key + widthText + heightText, [&] {
-            return shapeAndMeasure(runs, env, {width, height});
-        });
-    }
-
-    void clear() { fits_.clear(); }
-
-  private:
-    template <typename Measure>
-    TextFit lookup(const std::string& key, Measure&& measureNow) {
-        if (const auto found = fits_.find(key); found != fits_.end()) {
+        if (precision == TextPrecision::estimate) {
+            const auto kept = atWidth.lines.widths.begin() + static_cast<std::ptrdiff_t>(shown.lines);
+            return TextFit{Size{*std::max_element(atWidth.lines.widths.begin(), kept),
+                                atWidth.lines.bottoms[shown.lines - 1]},
+                           static_cast<int>(shown.lines), true, atWidth.fit.unknownGlyphs};
+        }
+        // The lines are those at the width used, but the last one is ellipsized at the width offered,
+        // as drawText does.
+        const std::optional<double> offeredWidth = finite(bounds.width);
+        char cutText[64];
+        std::snprintf(cutText, sizeof cutText, "|n%zu|c%a", shown.lines, offeredWidth.value_or(-1));
+        const std::string cutKey = key + widthText + cutText;
+        if (const auto found = cuts_.find(cutKey); found != cuts_.end()) {
             return found->second;
         }
-        if (fits_.size() >= maxEntries) {
-            fits_.clear();  // crude, but bounded; a view's texts refill it at once
-        }
-        const TextFit fit = measureNow();
-        fits_.emplace(key, fit);
+        const TextFit fit = measured(shapeCut(runs, env, offeredWidth, atWidth.lines, shown).get(), true);
+        keepBounded(cuts_);
+        cuts_.emplace(cutKey, fit);
         return fit;
     }
 
+    void clear() {
+        wrapped_.clear();
+        cuts_.clear();
+    }
+
+  private:
+    // The entry stays valid until the next call.
+    const WrappedText& wrapped(const std::string& key, const std::vector<TextArgument>& runs,
+                               const Environment& env, std::optional<double> width) {
+        if (const auto found = wrapped_.find(key); found != wrapped_.end()) {
+            return found->second;
+        }
+        keepBounded(wrapped_);
+        return wrapped_.emplace(key, shapeWrapped(runs, env, width)).first->second;
+    }
+
+    template <typename Map>
+    static void keepBounded(Map& map) {
+        if (map.size() >= maxEntries) {
+            map.clear();  // crude, but bounded; a view's texts refill it at once
+        }
+    }
+
     static constexpr std::size_t maxEntries = 2048;
-    std::unordered_map<std::string, TextFit> fits_;
+    std::unordered_map<std::string, WrappedText> wrapped_;
+    std::unordered_map<std::string, TextFit> cuts_;
 };
 
 }  // namespace
@@ -456,11 +406,15 @@ TextFit fitText(const std::vector<TextArgument>& runs, const Environment& env, P
     if (isEmptyText(runs)) {
         return {};
     }
-    return MeasurementCache::forThisThread().fit(runs, env, bounds);
+    return MeasurementCache::forThisThread().fit(runs, env, bounds, TextPrecision::exact);
 }
 
-Size measureText(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds) {
-    return fitText(runs, env, bounds).size;
+Size measureText(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds,
+                 TextPrecision precision) {
+    if (isEmptyText(runs)) {
+        return {};
+    }
+    return MeasurementCache::forThisThread().fit(runs, env, bounds, precision).size;
 }
 
 void clearTextMeasurements() {
@@ -474,13 +428,19 @@ void drawText(_cairo* cr, const std::vector<TextArgument>& runs, const Environme
     }
     // The measuring context serves for drawing too: with unhinted metrics a layout made in points
     // draws the same at any scale, and the context's font caches stay warm.
-    const ShapedText shaped = shapeInBounds(runs, env, bounds);
+    const std::optional<double> width = finite(bounds.width);
+    LayoutPtr layout = makeLayout(measuringContext(), runs, env, width);
+    const LineExtents lines = lineExtents(layout.get());
+    if (const LineFit shown = fitLines(lines.bottoms, finite(bounds.height), env.lineLimit);
+        shown.truncated) {
+        layout = shapeCut(runs, env, width, lines, shown);
+    }
     PangoRectangle logical;
-    pango_layout_get_extents(shaped.layout.get(), nullptr, &logical);
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
     cairo_save(cr);
     cairo_move_to(cr, frame.minX() - static_cast<double>(logical.x) / PANGO_SCALE,
                   frame.minY() - static_cast<double>(logical.y) / PANGO_SCALE);
-    pango_cairo_show_layout(cr, shaped.layout.get());
+    pango_cairo_show_layout(cr, layout.get());
     cairo_restore(cr);
 }
 

@@ -30,8 +30,14 @@ struct TextFit {
 // bound it. Fits are kept per thread, by text and settings.
 TextFit fitText(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds);
 
-// The size of fitText.
-Size measureText(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds);
+// How exactly a text that does not fit is measured: `exact` shapes the lines it shows, `estimate`
+// takes the size of those lines as they wrap in the whole text, not shaping the ellipsized last line
+// (for a stack learning how flexible its children are).
+enum class TextPrecision { exact, estimate };
+
+// The size of fitText, or its estimate.
+Size measureText(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds,
+                 TextPrecision precision = TextPrecision::exact);
 
 // Forgets the fits measured on this thread.
 void clearTextMeasurements();
