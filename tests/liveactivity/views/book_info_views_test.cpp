@@ -66,7 +66,9 @@ TEST_F(BookInfoViews, LongTitleWrapsAndMakesTheBlockTaller) {
     EXPECT_GT(heightWith(title), 81) << "no line limit on the title";
 }
 
-RewardsTranslationKeys rewardsTexts() { return RewardsTranslationKeys{}; }
+RewardsTranslationKeys rewardsTexts() {
+    return RewardsTranslationKeys{};
+}
 
 TEST_F(BookInfoViews, BookInfoRewardsViewTree) {
     const BookInfoRewardsView view("", rewardsTexts(), kEnd, /*timeIsOver=*/false, /*isExpandedView=*/false);
@@ -88,7 +90,8 @@ TEST_F(BookInfoViews, BookInfoRewardsViewTree) {
               "      Padding(top: 10, leading: 0, bottom: 0, trailing: 0)\n"
               "        Font(system 15 regular default)\n"
               "          LineLimit(2)\n"
-              "            Text(format: \"%@ %@ %@ %@\", \"Read 1 chapter in\" #FFFFFF opacity 0.8, \"24h\" #22B870, "
+              "            Text(format: \"%@ %@ %@ %@\", \"Read 1 chapter in\" #FFFFFF opacity 0.8, \"24h\" "
+              "#22B870, "
               "\"to get a\" #FFFFFF opacity 0.8, \"reward\" #22B870)\n" +
                   indentedCountdown)
         << "the countdown block gets the view's texts, end and flag, and its own top padding of 0";
@@ -122,8 +125,9 @@ TEST_P(BookInfoRewardsRules, LayOutTheSentenceCoverAndCountdown) {
     const ui::LayoutNode laidOut = ui::layout(view, kCanvas);
     const ui::LayoutNode* sentence = laidOut.find("Text(format:");
     EXPECT_EQ(sentence->text(), c.sentence);
-    EXPECT_NE(laidOut.find("Font(system " + std::to_string(static_cast<int>(c.sentenceFontSize)) + " regular"),
-              nullptr)
+    EXPECT_NE(
+        laidOut.find("Font(system " + std::to_string(static_cast<int>(c.sentenceFontSize)) + " regular"),
+        nullptr)
         << laidOut.outline();
     const ui::LayoutNode* sentenceFrame = laidOut.find("VStack(")->children.front().children.data();
     EXPECT_DOUBLE_EQ(sentence->frame.minY() - sentenceFrame->frame.minY(), c.sentenceTopPadding);
@@ -144,18 +148,35 @@ TEST_P(BookInfoRewardsRules, LayOutTheSentenceCoverAndCountdown) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BookInfoRewardsRules,
     ::testing::Values(
-        RewardsCase{"LockScreenLayout", RewardsTranslationKeys{}, false, false, "Read 1 chapter in 24h to get a reward",
-                    15, 10, 0, "Remaining", "2:00:00"},
-        RewardsCase{"ExpandedLayout", RewardsTranslationKeys{}, true, false, "Read 1 chapter in 24h to get a reward",
-                    13, 0, 15, "Remaining", "2:00:00"},
+        RewardsCase{"LockScreenLayout", RewardsTranslationKeys{}, false, false,
+                    "Read 1 chapter in 24h to get a reward", 15, 10, 0, "Remaining", "2:00:00"},
+        RewardsCase{"ExpandedLayout", RewardsTranslationKeys{}, true, false,
+                    "Read 1 chapter in 24h to get a reward", 13, 0, 15, "Remaining", "2:00:00"},
         RewardsCase{"TimeOverGoesToTheCountdownOnly", RewardsTranslationKeys{}, false, true,
                     "Read 1 chapter in 24h to get a reward", 15, 10, 0, "Time is over", "00:00"},
         RewardsCase{"MissingPieceLeavesItsSpaces",
-                    RewardsTranslationKeys{.rewards_wait_time = std::nullopt, .rewards_operation_name = ""}, false,
-                    false, "Read 1 chapter in  to get a ", 15, 10, 0, "Remaining", "2:00:00"},
+                    RewardsTranslationKeys{.rewards_wait_time = std::nullopt, .rewards_operation_name = ""},
+                    false, false, "Read 1 chapter in  to get a ", 15, 10, 0, "Remaining", "2:00:00"},
         RewardsCase{"WithoutRewardsTexts", std::nullopt, false, false, nullptr},
         RewardsCase{"WithoutRewardsTextsExpanded", std::nullopt, true, true, nullptr}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(BookInfoViews, SentenceWithLineBreaksShowsTwoLinesAtMost) {
+    RewardsTranslationKeys broken;
+    broken.rewards_chapters = "Read\n1 chapter";
+    broken.rewards_end = "to\nget\na";
+    for (const bool expanded : {false, true}) {
+        SCOPED_TRACE(expanded ? "expanded" : "lock screen");
+        const auto sentenceHeight = [&](const RewardsTranslationKeys& keys) {
+            const ui::LayoutNode laidOut =
+                ui::layout(BookInfoRewardsView("", keys, kEnd, false, expanded), {kCanvas.width, 400});
+            return laidOut.find("Text(format:")->frame.height();
+        };
+        const double oneLine = sentenceHeight(rewardsTexts());
+        EXPECT_NEAR(sentenceHeight(broken), 2 * oneLine, 0.01)
+            << "the limit of 2 counts lines, not paragraphs";
+    }
+}
 
 TEST_F(BookInfoViews, SentencePiecesKeepTheirColours) {
     RewardsTranslationKeys keys;
@@ -196,22 +217,25 @@ TEST_F(BookInfoViews, LogoTakesAMissingCoversPlaceInTheSameFrame) {
     const ui::Pixel logoTop = pixelAtPoint(logoPixels, x, frame.minY() + 3);
     EXPECT_EQ(logoTop.alpha, 255);
     EXPECT_GT(logoTop.green, logoTop.red + 60) << "the logo's green tile";
-    EXPECT_EQ(pixelAtPoint(logoPixels, frame.minX() + 0.3, frame.minY() + 0.3).alpha, 0) << "same rounded corners";
+    EXPECT_EQ(pixelAtPoint(logoPixels, frame.minX() + 0.3, frame.minY() + 0.3).alpha, 0)
+        << "same rounded corners";
 }
 
-TEST_F(BookInfoViews, Snapshots) {
+TEST_F(BookInfoViews, LookLikeTheirReferencePictures) {
     writeCover("cover.png", 300, 450, ui::Color::sRGB(0.2, 0.33, 0.67), ui::Color::sRGB(0.88, 0.63, 0.19));
-    snapshot(BookInfoView("cover.png", "The Glass Orchard", texts()), {364, 110}, "book_info_view");
-    snapshot(BookInfoView("missing.png", "The Glass Orchard", texts()), {364, 110}, "book_info_view_logo");
-    snapshot(BookInfoRewardsView("cover.png", rewardsTexts(), kEnd, false, false), {364, 110},
-             "book_info_rewards_view");
-    snapshot(BookInfoRewardsView("cover.png", rewardsTexts(), kEnd, true, true), {364, 110},
-             "book_info_rewards_view_expanded_time_over");
+    expectLooksLikeReference(BookInfoView("cover.png", "The Glass Orchard", texts()), {364, 110},
+                             "book_info_view");
+    expectLooksLikeReference(BookInfoView("missing.png", "The Glass Orchard", texts()), {364, 110},
+                             "book_info_view_logo");
+    expectLooksLikeReference(BookInfoRewardsView("cover.png", rewardsTexts(), kEnd, false, false), {364, 110},
+                             "book_info_rewards_view");
+    expectLooksLikeReference(BookInfoRewardsView("cover.png", rewardsTexts(), kEnd, true, true), {364, 110},
+                             "book_info_rewards_view_expanded_time_over");
     RewardsTranslationKeys wordy;
     wordy.rewards_chapters = "Read one more chapter of this story within the next";
     wordy.rewards_operation_name = "bonus chapter unlocked for free, for you and only for you";
-    snapshot(BookInfoRewardsView("cover.png", wordy, kEnd, false, false), {364, 110},
-             "book_info_rewards_view_two_lines");
+    expectLooksLikeReference(BookInfoRewardsView("cover.png", wordy, kEnd, false, false), {364, 110},
+                             "book_info_rewards_view_two_lines");
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ TEST_F(ButtonViews, ButtonsViewTree) {
               "  HStack(alignment: center, spacing: default)\n"
               "    Link(\"tarn://read/1\")\n"
               "      ClipShape(RoundedRectangle(50 x 50, continuous))\n"
-              "        Background(LinearGradient(#1B985E, #21D07E from (0.5, 0) to (0.5, 1)), ignoresSafeArea: all)\n"
+              "        Background(LinearGradient(#1B985E, #21D07E from (0.5, 0) to (0.5, 1)), "
+              "ignoresSafeArea: all)\n"
               "          FlexibleFrame(maxWidth: infinity, minHeight: 32, alignment: center)\n"
               "            ForegroundColor(#000000)\n"
               "              Font(system 13 semibold default)\n"
@@ -36,8 +37,8 @@ TEST_F(ButtonViews, ButtonsViewTree) {
               "      Font(system 13 semibold default)\n"
               "        ForegroundColor(#FF3B30)\n"
               "          Text(key: \"Invalid URL\")\n");
-    const ButtonsView secondary(entry(std::nullopt, "Continue", ""), entry(std::nullopt, "Another story", "tarn://new"),
-                                false);
+    const ButtonsView secondary(entry(std::nullopt, "Continue", ""),
+                                entry(std::nullopt, "Another story", "tarn://new"), false);
     const std::string outline = ui::View(secondary).outline();
     EXPECT_NE(outline.find("    Link(\"tarn://new\")\n"
                            "      ClipShape(RoundedRectangle(50 x 50, continuous))\n"
@@ -50,15 +51,16 @@ TEST_F(ButtonViews, ButtonsViewTree) {
 
 TEST_F(ButtonViews, UnlockedButtonViewTree) {
     const UnlockedButtonView view(entry("Finished", "Read now", "tarn://read/2"));
-    EXPECT_EQ(ui::View(view).outline(),
-              "Link(\"tarn://read/2\")\n"
-              "  Padding(top: 8, leading: 0, bottom: 0, trailing: 0)\n"
-              "    ClipShape(RoundedRectangle(50 x 50, continuous))\n"
-              "      Background(LinearGradient(#1B985E, #21D07E from (0.5, 0) to (0.5, 1)), ignoresSafeArea: all)\n"
-              "        FlexibleFrame(maxWidth: infinity, minHeight: 32, alignment: center)\n"
-              "          ForegroundColor(#000000)\n"
-              "            Font(system 13 semibold default)\n"
-              "              Text(verbatim: \"Read now\")\n")
+    EXPECT_EQ(
+        ui::View(view).outline(),
+        "Link(\"tarn://read/2\")\n"
+        "  Padding(top: 8, leading: 0, bottom: 0, trailing: 0)\n"
+        "    ClipShape(RoundedRectangle(50 x 50, continuous))\n"
+        "      Background(LinearGradient(#1B985E, #21D07E from (0.5, 0) to (0.5, 1)), ignoresSafeArea: all)\n"
+        "        FlexibleFrame(maxWidth: infinity, minHeight: 32, alignment: center)\n"
+        "          ForegroundColor(#000000)\n"
+        "            Font(system 13 semibold default)\n"
+        "              Text(verbatim: \"Read now\")\n")
         << "the padded strip belongs to the link; finish_label is never shown";
     EXPECT_EQ(ui::View(UnlockedButtonView(entry(std::nullopt, "Read now", ""))).outline(),
               "Padding(top: 8, leading: 0, bottom: 0, trailing: 0)\n"
@@ -101,30 +103,34 @@ constexpr const char* kNotice = "FlexibleFrame(maxWidth: infinity, minHeight: 32
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ButtonsViewRules,
-    ::testing::Values(
-        RowCase{"TimeRunningShowsLabels", entry("Done", "Continue", "tarn://a"), entry("Over", "New", "tarn://b"),
-                false, "Link(\"tarn://a\")", "Continue", "Link(\"tarn://b\")", "New"},
-        RowCase{"TimeOverUsesFinishLabelWhereThereIsOne", entry("Done", "Continue", "tarn://a"),
-                entry(std::nullopt, "New", "tarn://b"), true, "Link(\"tarn://a\")", "Done", "Link(\"tarn://b\")",
-                "New"},
-        RowCase{"TimeOverBothFinishLabels", entry("Done", "Continue", "tarn://a"), entry("Over", "New", "tarn://b"),
-                true, "Link(\"tarn://a\")", "Done", "Link(\"tarn://b\")", "Over"},
-        RowCase{"TimeOverEmptyFinishLabelKeepsTheButton", entry("", "Continue", "tarn://a"),
-                entry(std::nullopt, "New", "tarn://b"), true, "Link(\"tarn://a\")", "", "Link(\"tarn://b\")", "New"},
-        RowCase{"EmptyLeftLinkGivesTheNotice", entry(std::nullopt, "Continue", ""),
-                entry(std::nullopt, "New", "https://tarn.app/new"), false, kNotice, "Invalid URL",
-                "Link(\"https://tarn.app/new\")", "New"},
-        RowCase{"RightLinkWithASpace", entry(std::nullopt, "Continue", "tarn://a"),
-                entry(std::nullopt, "New", "tarn://new story"), false, "Link(\"tarn://a\")", "Continue", kNotice,
-                "Invalid URL"},
-        RowCase{"BothLinksEmpty", entry(std::nullopt, "Continue", ""), entry(std::nullopt, "New", ""), false,
-                kNotice, "Invalid URL", kNotice, "Invalid URL"}),
+    ::testing::Values(RowCase{"TimeRunningShowsLabels", entry("Done", "Continue", "tarn://a"),
+                              entry("Over", "New", "tarn://b"), false, "Link(\"tarn://a\")", "Continue",
+                              "Link(\"tarn://b\")", "New"},
+                      RowCase{"TimeOverUsesFinishLabelWhereThereIsOne", entry("Done", "Continue", "tarn://a"),
+                              entry(std::nullopt, "New", "tarn://b"), true, "Link(\"tarn://a\")", "Done",
+                              "Link(\"tarn://b\")", "New"},
+                      RowCase{"TimeOverBothFinishLabels", entry("Done", "Continue", "tarn://a"),
+                              entry("Over", "New", "tarn://b"), true, "Link(\"tarn://a\")", "Done",
+                              "Link(\"tarn://b\")", "Over"},
+                      RowCase{"TimeOverEmptyFinishLabelKeepsTheButton", entry("", "Continue", "tarn://a"),
+                              entry(std::nullopt, "New", "tarn://b"), true, "Link(\"tarn://a\")", "",
+                              "Link(\"tarn://b\")", "New"},
+                      RowCase{"EmptyLeftLinkGivesTheNotice", entry(std::nullopt, "Continue", ""),
+                              entry(std::nullopt, "New", "https://tarn.app/new"), false, kNotice,
+                              "Invalid URL", "Link(\"https://tarn.app/new\")", "New"},
+                      RowCase{"RightLinkWithASpace", entry(std::nullopt, "Continue", "tarn://a"),
+                              entry(std::nullopt, "New", "tarn://new story"), false, "Link(\"tarn://a\")",
+                              "Continue", kNotice, "Invalid URL"},
+                      RowCase{"BothLinksEmpty", entry(std::nullopt, "Continue", ""),
+                              entry(std::nullopt, "New", ""), false, kNotice, "Invalid URL", kNotice,
+                              "Invalid URL"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ButtonViews, LongLabelMakesItsButtonTaller) {
     const std::string longLabel = "Continue reading the story where you left it last night before sleeping";
-    const ui::LayoutNode laidOut = ui::layout(
-        ButtonsView(entry(std::nullopt, longLabel, "tarn://a"), entry(std::nullopt, "New", "tarn://b"), false), kRow);
+    const ui::LayoutNode laidOut = ui::layout(ButtonsView(entry(std::nullopt, longLabel, "tarn://a"),
+                                                          entry(std::nullopt, "New", "tarn://b"), false),
+                                              kRow);
     const auto& slots = laidOut.children.at(0).children;
     EXPECT_GT(slots[0].frame.height(), 32);
     EXPECT_EQ(slots[1].frame.height(), 32) << "only a minimum height: the neighbour keeps its own";
@@ -135,7 +141,8 @@ TEST_F(ButtonViews, LongLabelMakesItsButtonTaller) {
 TEST_F(ButtonViews, DrawNothingOnAnOlderSystem) {
     setSystemVersion("16.1");
     const ButtonEntry button = entry(std::nullopt, "Continue", "tarn://a");
-    for (const ui::View& view : {ui::View(ButtonsView(button, button, false)), ui::View(UnlockedButtonView(button))}) {
+    for (const ui::View& view :
+         {ui::View(ButtonsView(button, button, false)), ui::View(UnlockedButtonView(button))}) {
         EXPECT_EQ(view.outline(), "EmptyView\n");
         EXPECT_EQ(ui::sizeThatFits(view, {364, 80}), (ui::Size{0, 0}));
     }
@@ -144,7 +151,8 @@ TEST_F(ButtonViews, DrawNothingOnAnOlderSystem) {
 TEST_F(ButtonViews, FacesAndNoticeLookTheirPart) {
     // Drawn on a transparent canvas, so that the secondary face's translucency shows. The view is
     // kept while its laid-out tree is drawn.
-    const ui::View view = ButtonsView(entry(std::nullopt, "", "tarn://a"), entry(std::nullopt, "", "tarn://b"), false);
+    const ui::View view =
+        ButtonsView(entry(std::nullopt, "", "tarn://a"), entry(std::nullopt, "", "tarn://b"), false);
     const ui::LayoutNode laidOut = ui::layout(view, {200, 40});
     const auto& slots = laidOut.children.at(0).children;
     const ui::PixelBuffer pixels = ui::render(laidOut, {200, 40});
@@ -156,7 +164,8 @@ TEST_F(ButtonViews, FacesAndNoticeLookTheirPart) {
     EXPECT_TRUE(near(pixelAtPoint(pixels, middleX, left.maxY() - 0.1), {0x21, 0xD0, 0x7E, 255}))
         << "and ends at the bottom";
     EXPECT_EQ(pixelAtPoint(pixels, left.minX() + 0.5, left.minY() + 0.5).alpha, 0) << "fully rounded ends";
-    EXPECT_TRUE(near(pixelAtPoint(pixels, right.minX() + right.width() / 2, right.minY() + 16), {255, 255, 255, 51}))
+    EXPECT_TRUE(
+        near(pixelAtPoint(pixels, right.minX() + right.width() / 2, right.minY() + 16), {255, 255, 255, 51}))
         << "translucent white";
     EXPECT_EQ(pixelAtPoint(pixels, right.maxX() - 0.5, right.minY() + 0.5).alpha, 0);
 
@@ -178,16 +187,17 @@ TEST_F(ButtonViews, FacesAndNoticeLookTheirPart) {
     EXPECT_EQ(other, 0) << "no background, no other colour";
 }
 
-TEST_F(ButtonViews, Snapshots) {
-    snapshot(ButtonsView(entry(std::nullopt, "Continue reading", "tarn://read/1"),
-                         entry(std::nullopt, "Start another story", "tarn://stories"), false),
-             {364, 60}, "buttons_view");
-    snapshot(ButtonsView(entry("Claim reward", "Continue reading", "tarn://read/1"),
-                         entry(std::nullopt, "Start another story", ""), true),
-             {364, 60}, "buttons_view_time_over_invalid_right");
-    snapshot(UnlockedButtonView(entry("Done", "Read chapter 2", "tarn://read/2")), {364, 60}, "unlocked_button_view");
-    snapshot(UnlockedButtonView(entry(std::nullopt, "Read chapter 2", "")), {364, 60},
-             "unlocked_button_view_invalid");
+TEST_F(ButtonViews, LookLikeTheirReferencePictures) {
+    expectLooksLikeReference(ButtonsView(entry(std::nullopt, "Continue reading", "tarn://read/1"),
+                                         entry(std::nullopt, "Start another story", "tarn://stories"), false),
+                             {364, 60}, "buttons_view");
+    expectLooksLikeReference(ButtonsView(entry("Claim reward", "Continue reading", "tarn://read/1"),
+                                         entry(std::nullopt, "Start another story", ""), true),
+                             {364, 60}, "buttons_view_time_over_invalid_right");
+    expectLooksLikeReference(UnlockedButtonView(entry("Done", "Read chapter 2", "tarn://read/2")), {364, 60},
+                             "unlocked_button_view");
+    expectLooksLikeReference(UnlockedButtonView(entry(std::nullopt, "Read chapter 2", "")), {364, 60},
+                             "unlocked_button_view_invalid");
 }
 
 }  // namespace

@@ -23,21 +23,20 @@ class CountdownInterval : public PresentationTest, public ::testing::WithParamIn
 
 TEST_P(CountdownInterval, EndsWholeSecondsAfterNowAndNeverBeforeIt) {
     const auto& c = GetParam();
-    const ui::TimerInterval interval = countdownInterval(foundation::Date(kNowSeconds), kNowMs + c.endOffsetMs);
+    const ui::TimerInterval interval =
+        countdownInterval(foundation::Date(kNowSeconds), kNowMs + c.endOffsetMs);
     EXPECT_EQ(interval.start.timeIntervalSince1970(), kNowSeconds);
     EXPECT_EQ(interval.end.timeIntervalSince1970() - kNowSeconds, c.expectedSeconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CountdownInterval,
-                         ::testing::Values(IntervalCase{"NinetyMinutesAhead", 90 * 60 * 1000, 5400},
-                                           IntervalCase{"FractionDropped", 1999, 1},
-                                           IntervalCase{"LessThanASecondAhead", 999, 0},
-                                           IntervalCase{"Now", 0, 0},
-                                           IntervalCase{"LessThanASecondPast", -999, 0},
-                                           IntervalCase{"PastEndsAtItsStart", -1500, 0},
-                                           IntervalCase{"LongPast", -86'400'000, 0},
-                                           IntervalCase{"TheEpoch", -kNowMs, 0}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CountdownInterval,
+    ::testing::Values(IntervalCase{"NinetyMinutesAhead", 90 * 60 * 1000, 5400},
+                      IntervalCase{"FractionDropped", 1999, 1}, IntervalCase{"LessThanASecondAhead", 999, 0},
+                      IntervalCase{"Now", 0, 0}, IntervalCase{"LessThanASecondPast", -999, 0},
+                      IntervalCase{"PastEndsAtItsStart", -1500, 0}, IntervalCase{"LongPast", -86'400'000, 0},
+                      IntervalCase{"TheEpoch", -kNowMs, 0}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // ---- The blocks ----
 
@@ -49,7 +48,9 @@ TranslationKeys texts() {
     return keys;
 }
 
-RewardsTranslationKeys rewardsTexts() { return RewardsTranslationKeys{}; }
+RewardsTranslationKeys rewardsTexts() {
+    return RewardsTranslationKeys{};
+}
 
 constexpr std::int64_t kNinetyMinutesAheadMs = kNowMs + 90 * 60 * 1000 + 500;
 const ui::Size kCanvas{300, 120};
@@ -87,7 +88,8 @@ TEST_F(CountdownBlocks, CountdownViewTree) {
     EXPECT_EQ(textOf(laidOut, "Text(timer:"), "1:30:00") << "the interval starts now and shows the hours";
     EXPECT_EQ(laidOut.frame.width(), 150);
     const ui::LayoutNode* label = laidOut.find("Text(verbatim:");
-    EXPECT_DOUBLE_EQ(label->frame.maxX(), laidOut.frame.maxX()) << "the spacer pushes the label to the trailing edge";
+    EXPECT_DOUBLE_EQ(label->frame.maxX(), laidOut.frame.maxX())
+        << "the spacer pushes the label to the trailing edge";
 }
 
 TEST_F(CountdownBlocks, RewardsCountdownViewTree) {
@@ -152,9 +154,15 @@ TEST_P(CountdownBlockRules, DrawTheTextsTheirInputsCallFor) {
     setSystemVersion(c.systemVersion);
     ui::View view;
     switch (c.block) {
-        case BlockCase::Block::countdown: view = CountdownView(c.endTimestamp, texts()); break;
-        case BlockCase::Block::rewards: view = RewardsCountdownView(c.rewards, c.endTimestamp, c.timeIsOver); break;
-        case BlockCase::Block::unlocked: view = CountdownViewUnlocked(texts()); break;
+        case BlockCase::Block::countdown:
+            view = CountdownView(c.endTimestamp, texts());
+            break;
+        case BlockCase::Block::rewards:
+            view = RewardsCountdownView(c.rewards, c.endTimestamp, c.timeIsOver);
+            break;
+        case BlockCase::Block::unlocked:
+            view = CountdownViewUnlocked(texts());
+            break;
     }
     if (std::string(c.title).empty() && std::string(c.value).empty()) {
         EXPECT_TRUE(drawsNothing(view)) << view.outline();
@@ -173,32 +181,69 @@ constexpr std::int64_t kHourPastMs = kNowMs - 3'600'000;
 INSTANTIATE_TEST_SUITE_P(
     Cases, CountdownBlockRules,
     ::testing::Values(
-        BlockCase{.name = "CountdownRunning", .systemVersion = "17.0", .block = Block::countdown,
-                  .title = "Next chapter in", .value = "1:30:00"},
-        BlockCase{.name = "CountdownFromTheFirstSystemWithTimers", .systemVersion = "16.2",
-                  .block = Block::countdown, .title = "Next chapter in", .value = "1:30:00"},
-        BlockCase{.name = "CountdownPastShowsZero", .systemVersion = "17.0", .block = Block::countdown,
-                  .endTimestamp = kHourPastMs, .title = "Next chapter in", .value = "0:00"},
-        BlockCase{.name = "CountdownUnderASecondAhead", .systemVersion = "17.0", .block = Block::countdown,
-                  .endTimestamp = kNowMs + 999, .title = "Next chapter in", .value = "0:00"},
+        BlockCase{.name = "CountdownRunning",
+                  .systemVersion = "17.0",
+                  .block = Block::countdown,
+                  .title = "Next chapter in",
+                  .value = "1:30:00"},
+        BlockCase{.name = "CountdownFromTheFirstSystemWithTimers",
+                  .systemVersion = "16.2",
+                  .block = Block::countdown,
+                  .title = "Next chapter in",
+                  .value = "1:30:00"},
+        BlockCase{.name = "CountdownPastShowsZero",
+                  .systemVersion = "17.0",
+                  .block = Block::countdown,
+                  .endTimestamp = kHourPastMs,
+                  .title = "Next chapter in",
+                  .value = "0:00"},
+        BlockCase{.name = "CountdownUnderASecondAhead",
+                  .systemVersion = "17.0",
+                  .block = Block::countdown,
+                  .endTimestamp = kNowMs + 999,
+                  .title = "Next chapter in",
+                  .value = "0:00"},
         BlockCase{.name = "CountdownOnAnOlderSystem", .systemVersion = "16.1", .block = Block::countdown},
-        BlockCase{.name = "RewardsRunning", .systemVersion = "17.0", .block = Block::rewards,
-                  .title = "Remaining", .value = "1:30:00"},
-        BlockCase{.name = "RewardsRunningPastShowsZero", .systemVersion = "17.0", .block = Block::rewards,
-                  .endTimestamp = kHourPastMs, .title = "Remaining", .value = "0:00"},
-        BlockCase{.name = "RewardsTimeOverWhateverTheEnd", .systemVersion = "17.0", .block = Block::rewards,
-                  .timeIsOver = true, .title = "Time is over", .value = "00:00"},
-        BlockCase{.name = "RewardsWithoutTexts", .systemVersion = "17.0", .block = Block::rewards,
+        BlockCase{.name = "RewardsRunning",
+                  .systemVersion = "17.0",
+                  .block = Block::rewards,
+                  .title = "Remaining",
+                  .value = "1:30:00"},
+        BlockCase{.name = "RewardsRunningPastShowsZero",
+                  .systemVersion = "17.0",
+                  .block = Block::rewards,
+                  .endTimestamp = kHourPastMs,
+                  .title = "Remaining",
+                  .value = "0:00"},
+        BlockCase{.name = "RewardsTimeOverWhateverTheEnd",
+                  .systemVersion = "17.0",
+                  .block = Block::rewards,
+                  .timeIsOver = true,
+                  .title = "Time is over",
+                  .value = "00:00"},
+        BlockCase{.name = "RewardsWithoutTexts",
+                  .systemVersion = "17.0",
+                  .block = Block::rewards,
                   .rewards = std::nullopt},
         BlockCase{.name = "RewardsOnAnOlderSystem", .systemVersion = "16.1", .block = Block::rewards},
-        BlockCase{.name = "RewardsMissingTitleLeavesAnEmptyOne", .systemVersion = "17.0", .block = Block::rewards,
-                  .rewards = RewardsTranslationKeys{.rewards_remaining = std::nullopt}, .title = "",
+        BlockCase{.name = "RewardsMissingTitleLeavesAnEmptyOne",
+                  .systemVersion = "17.0",
+                  .block = Block::rewards,
+                  .rewards = RewardsTranslationKeys{.rewards_remaining = std::nullopt},
+                  .title = "",
                   .value = "1:30:00"},
-        BlockCase{.name = "RewardsMissingTimeOverTitle", .systemVersion = "17.0", .block = Block::rewards,
-                  .timeIsOver = true, .rewards = RewardsTranslationKeys{.rewards_time_over = std::nullopt},
-                  .title = "", .value = "00:00"},
-        BlockCase{.name = "UnlockedEvenOnAnOlderSystem", .systemVersion = "16.1", .block = Block::unlocked,
-                  .title = "Next chapter", .value = "Unlocked!"}),
+        BlockCase{.name = "RewardsMissingTimeOverTitle",
+                  .systemVersion = "17.0",
+                  .block = Block::rewards,
+                  .timeIsOver = true,
+                  .rewards = RewardsTranslationKeys{.rewards_time_over = std::nullopt},
+                  .title = "",
+                  .value = "00:00"},
+        BlockCase{.name = "UnlockedEvenOnAnOlderSystem",
+                  .systemVersion = "16.1",
+                  .block = Block::unlocked,
+                  .title = "Next chapter",
+                  .value = "Unlocked!"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CountdownBlocks, TopPaddingMovesOnlyTheSpaceAboveTheBlock) {
@@ -230,13 +275,14 @@ TEST_F(CountdownBlocks, LongLabelWrapsWithinTheBlock) {
     EXPECT_GT(label->frame.height(), 2 * 13) << "no line limit: the label takes several lines";
 }
 
-TEST_F(CountdownBlocks, Snapshots) {
+TEST_F(CountdownBlocks, LookLikeTheirReferencePictures) {
     const ui::Size size{280, 90};
-    snapshot(CountdownView(kNinetyMinutesAheadMs, texts()), size, "countdown_view");
-    snapshot(RewardsCountdownView(rewardsTexts(), kNinetyMinutesAheadMs, false), size, "rewards_countdown_view");
-    snapshot(RewardsCountdownView(rewardsTexts(), kNinetyMinutesAheadMs, true), size,
-             "rewards_countdown_view_time_over");
-    snapshot(CountdownViewUnlocked(texts()), size, "countdown_view_unlocked");
+    expectLooksLikeReference(CountdownView(kNinetyMinutesAheadMs, texts()), size, "countdown_view");
+    expectLooksLikeReference(RewardsCountdownView(rewardsTexts(), kNinetyMinutesAheadMs, false), size,
+                             "rewards_countdown_view");
+    expectLooksLikeReference(RewardsCountdownView(rewardsTexts(), kNinetyMinutesAheadMs, true), size,
+                             "rewards_countdown_view_time_over");
+    expectLooksLikeReference(CountdownViewUnlocked(texts()), size, "countdown_view_unlocked");
 }
 
 }  // namespace

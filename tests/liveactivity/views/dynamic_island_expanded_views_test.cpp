@@ -12,12 +12,12 @@ namespace tarn {
 namespace {
 
 using testing::Buttons;
-using testing::PresentationTest;
 using testing::document;
 using testing::kAnother;
 using testing::kContinue;
 using testing::kUnlocked;
 using testing::pixelAtPoint;
+using testing::PresentationTest;
 
 // The texts of the buttons drawn, left to right.
 std::vector<std::string> buttonTexts(const ui::LayoutNode& root) {
@@ -60,29 +60,52 @@ std::function<ui::View(ActivityState)> make() {
     return [](ActivityState d) { return ui::View(T(std::move(d))); };
 }
 
-const std::vector<std::string> kCountdownTexts{"The Glass Orchard", "Chapter 12", "Next Chapter in", "1:00:00"};
+const std::vector<std::string> kCountdownTexts{"The Glass Orchard", "Chapter 12", "Next Chapter in",
+                                               "1:00:00"};
 const std::vector<std::string> kUnlockedTexts{"The Glass Orchard", "Chapter 12", "Next Chapter", "Unlocked"};
 const std::vector<std::string> kRewardsTexts{"Read 1 chapter in 24h to get a reward", "Remaining", "1:00:00"};
-const std::vector<std::string> kTimeOverTexts{"Read 1 chapter in 24h to get a reward", "Time is over", "00:00"};
+const std::vector<std::string> kTimeOverTexts{"Read 1 chapter in 24h to get a reward", "Time is over",
+                                              "00:00"};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExpandedViewRules,
     ::testing::Values(
-        ExpandedCase{"Countdown", make<DynamicIslandExpandedView>(), {}, {"Continue", "Another story"},
+        ExpandedCase{"Countdown",
+                     make<DynamicIslandExpandedView>(),
+                     {},
+                     {"Continue", "Another story"},
                      kCountdownTexts},
-        ExpandedCase{"CountdownWithoutTheSecondButton", make<DynamicIslandExpandedView>(),
-                     {.startAnotherStoryButton = false}, {}, kCountdownTexts},
+        ExpandedCase{"CountdownWithoutTheSecondButton",
+                     make<DynamicIslandExpandedView>(),
+                     {.startAnotherStoryButton = false},
+                     {},
+                     kCountdownTexts},
         ExpandedCase{"Unlocked", make<DynamicIslandExpandedUnlocked>(), {}, {"Read now"}, kUnlockedTexts},
-        ExpandedCase{"UnlockedIgnoresTheRowButtons", make<DynamicIslandExpandedUnlocked>(),
-                     {.unlockedButton = false}, {}, kUnlockedTexts},
-        ExpandedCase{"Rewards", make<RewardsDynamicIslandExpandedView>(), {}, {"Continue", "Another story"},
+        ExpandedCase{"UnlockedIgnoresTheRowButtons",
+                     make<DynamicIslandExpandedUnlocked>(),
+                     {.unlockedButton = false},
+                     {},
+                     kUnlockedTexts},
+        ExpandedCase{"Rewards",
+                     make<RewardsDynamicIslandExpandedView>(),
+                     {},
+                     {"Continue", "Another story"},
                      kRewardsTexts},
-        ExpandedCase{"RewardsWithoutTheFirstButton", make<RewardsDynamicIslandExpandedView>(),
-                     {.continueButton = false}, {}, kRewardsTexts},
-        ExpandedCase{"RewardsTimeOver", make<RewardsDynamicIslandExpandedTimeIsOverView>(), {}, {"Claim", "Later"},
+        ExpandedCase{"RewardsWithoutTheFirstButton",
+                     make<RewardsDynamicIslandExpandedView>(),
+                     {.continueButton = false},
+                     {},
+                     kRewardsTexts},
+        ExpandedCase{"RewardsTimeOver",
+                     make<RewardsDynamicIslandExpandedTimeIsOverView>(),
+                     {},
+                     {"Claim", "Later"},
                      kTimeOverTexts},
-        ExpandedCase{"RewardsTimeOverWithoutButtons", make<RewardsDynamicIslandExpandedTimeIsOverView>(),
-                     {.continueButton = false, .startAnotherStoryButton = false}, {}, kTimeOverTexts}),
+        ExpandedCase{"RewardsTimeOverWithoutButtons",
+                     make<RewardsDynamicIslandExpandedTimeIsOverView>(),
+                     {.continueButton = false, .startAnotherStoryButton = false},
+                     {},
+                     kTimeOverTexts}),
     [](const auto& p) { return std::string(p.param.name); });
 
 class ExpandedViews : public PresentationTest {};
@@ -111,8 +134,9 @@ TEST_F(ExpandedViews, BookInfoBlockTree) {
 }
 
 TEST_F(ExpandedViews, CountdownBlocksSitFourPointsBelowTheRowTop) {
-    for (const ui::View& view : {ui::View(DynamicIslandExpandedView(document(ActivityType::countdown, {}))),
-                                 ui::View(DynamicIslandExpandedUnlocked(document(ActivityType::countdown, {})))}) {
+    for (const ui::View& view :
+         {ui::View(DynamicIslandExpandedView(document(ActivityType::countdown, {}))),
+          ui::View(DynamicIslandExpandedUnlocked(document(ActivityType::countdown, {})))}) {
         const ui::LayoutNode laidOut = ui::layout(view, {364, 160});
         const ui::LayoutNode* row = laidOut.find("HStack(alignment: top");
         const ui::LayoutNode& block = row->children.back();
@@ -140,22 +164,24 @@ TEST_F(ExpandedViews, CoverAndLogoReachAboveTheirRows) {
     EXPECT_DOUBLE_EQ(logo->frame.maxX(), b.frame.maxX() - 8) << "8 points from the trailing edge";
 
     // The island has no background of its own: only the logo's tile is drawn above the row.
-    const ui::PixelBuffer pixels = snapshot(rewards, canvas, "rewards_dynamic_island_expanded_view",
-                                            testing::Backdrop::none);
+    const ui::PixelBuffer pixels =
+        snapshot(rewards, canvas, "rewards_dynamic_island_expanded_view", testing::Backdrop::none);
     const ui::Pixel tile = pixelAtPoint(pixels, logo->frame.minX() + 10, logo->frame.minY() + 2);
     EXPECT_EQ(tile.alpha, 255);
     EXPECT_GT(tile.green, tile.red + 60) << "the logo, above the row";
     EXPECT_EQ(pixelAtPoint(pixels, 4, 2).alpha, 0);
 }
 
-TEST_F(ExpandedViews, Snapshots) {
+TEST_F(ExpandedViews, LookLikeTheirReferencePictures) {
     writeCover("orchard.png", 300, 450, ui::Color::sRGB(0.2, 0.33, 0.67), ui::Color::sRGB(0.88, 0.63, 0.19));
     // The island is black: drawn on black with room above for what reaches over the rows.
     const auto keep = [&](const ui::View& view, const char* name) {
-        snapshot(ui::VStack({view}).padding(ui::Edge::top, 20), {364, 180}, name, testing::Backdrop::black);
+        expectLooksLikeReference(ui::VStack({view}).padding(ui::Edge::top, 20), {364, 180}, name,
+                                 testing::Backdrop::black);
     };
     keep(DynamicIslandExpandedView(document(ActivityType::countdown, {})), "dynamic_island_expanded_view");
-    keep(DynamicIslandExpandedUnlocked(document(ActivityType::countdown, {})), "dynamic_island_expanded_unlocked");
+    keep(DynamicIslandExpandedUnlocked(document(ActivityType::countdown, {})),
+         "dynamic_island_expanded_unlocked");
     keep(RewardsDynamicIslandExpandedView(document(ActivityType::rewards, {})),
          "rewards_dynamic_island_expanded_view_on_black");
     keep(RewardsDynamicIslandExpandedTimeIsOverView(document(ActivityType::rewards, {})),

@@ -3,11 +3,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "liveactivity/model/hex_color.hpp"
 #include "liveactivity/model/app_group.hpp"
+#include "liveactivity/model/hex_color.hpp"
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/file_manager.hpp"
+#include "tests/platform/ui/picture_files.hpp"
 #include "tests/platform/ui/test_images.hpp"
 
 namespace tarn::testing {
@@ -18,7 +19,9 @@ PresentationTest::PresentationTest() {
     setSystemVersion("17.0");
 }
 
-PresentationTest::~PresentationTest() { foundation::setDeviceHome({}); }
+PresentationTest::~PresentationTest() {
+    foundation::setDeviceHome({});
+}
 
 void PresentationTest::setSystemVersion(std::string version) {
     profile_.reset();
@@ -32,32 +35,64 @@ std::filesystem::path PresentationTest::container() const {
     return url ? std::filesystem::path(url->path()) : home_.path();
 }
 
-std::filesystem::path PresentationTest::writeCover(const std::string& name, int width, int height, ui::Color left,
-                                                   ui::Color right) {
+std::filesystem::path PresentationTest::writeCover(const std::string& name, int width, int height,
+                                                   ui::Color left, ui::Color right) {
     return ui::testing::writeTwoColorPNG(container() / name, width, height, left, right);
 }
 
-ui::PixelBuffer PresentationTest::snapshot(const ui::View& view, ui::Size size, std::string_view name,
-                                           Backdrop backdrop) const {
+namespace {
+
+ui::View onBackdrop(const ui::View& view, Backdrop backdrop) {
     const auto filling = [](const ui::View& content, ui::Color color) {
         return ui::VStack({content})
             .frame(ui::FlexibleFrame{.maxWidth = ui::infinity, .maxHeight = ui::infinity})
             .background(color);
     };
-    ui::View drawn = view;
     switch (backdrop) {
         case Backdrop::card:
-            drawn = filling(view.padding(ui::Edge::horizontal, 11), colorFromHex("#1B1B1C"));
+            return filling(view.padding(ui::Edge::horizontal, 11), colorFromHex("#1B1B1C"));
+        case Backdrop::black:
+            return filling(view, ui::Color::black());
+        case Backdrop::none:
             break;
-        case Backdrop::black: drawn = filling(view, ui::Color::black()); break;
-        case Backdrop::none: break;
     }
-    ui::PixelBuffer pixels = ui::render(drawn, size);
+    return view;
+}
+
+}  // namespace
+
+ui::PixelBuffer PresentationTest::snapshot(const ui::View& view, ui::Size size, std::string_view name,
+                                           Backdrop backdrop) const {
+    ui::PixelBuffer pixels = ui::render(onBackdrop(view, backdrop), size);
     if (const char* folder = std::getenv("TARN_VIEW_SNAPSHOTS")) {
         const auto written = pixels.writePNG(std::filesystem::path(folder) / (std::string(name) + ".png"));
         EXPECT_TRUE(written) << written.error().message;
     }
     return pixels;
+}
+
+void PresentationTest::expectLooksLikeReference(const ui::View& view, ui::Size size, std::string_view name,
+                                                Backdrop backdrop) const {
+    const ui::PixelBuffer pixels =
+        ui::render(onBackdrop(view, backdrop), size, ui::RenderOptions{.scale = 1});
+    const std::string file = std::string(name) + ".png";
+    const std::filesystem::path reference =
+        std::filesystem::path(TARN_SOURCE_DIR) / "tests/liveactivity/views/reference_pictures" / file;
+    const std::optional<ui::PixelBuffer> expected = ui::testing::readPNG(reference);
+    const ui::testing::PictureDifference difference =
+        expected ? ui::testing::compare(pixels, *expected, 40) : ui::testing::PictureDifference{};
+    if (difference.sameSize && difference.differingShare <= 0.005) {
+        return;
+    }
+    const std::filesystem::path actual = std::filesystem::current_path() / "reference-pictures-actual" / file;
+    std::filesystem::create_directories(actual.parent_path());
+    const auto written = pixels.writePNG(actual);
+    ADD_FAILURE() << name << ": "
+                  << (!expected              ? "no reference picture " + reference.string()
+                      : !difference.sameSize ? "not the size of " + reference.string()
+                                             : std::to_string(difference.differingShare * 100) +
+                                                   " % of the pixels differ from " + reference.string())
+                  << "; drawn now: " << (written ? actual.string() : written.error().message);
 }
 
 ui::Pixel pixelAtPoint(const ui::PixelBuffer& pixels, double x, double y) {
@@ -66,12 +101,12 @@ ui::Pixel pixelAtPoint(const ui::PixelBuffer& pixels, double x, double y) {
 
 ::testing::AssertionResult near(ui::Pixel actual, ui::Pixel expected, int tolerance) {
     const auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
-    if (off(actual.red, expected.red) || off(actual.green, expected.green) || off(actual.blue, expected.blue) ||
-        off(actual.alpha, expected.alpha)) {
-        return ::testing::AssertionFailure() << "pixel (" << int(actual.red) << ", " << int(actual.green) << ", "
-                                             << int(actual.blue) << ", " << int(actual.alpha) << ") instead of ("
-                                             << int(expected.red) << ", " << int(expected.green) << ", "
-                                             << int(expected.blue) << ", " << int(expected.alpha) << ")";
+    if (off(actual.red, expected.red) || off(actual.green, expected.green) ||
+        off(actual.blue, expected.blue) || off(actual.alpha, expected.alpha)) {
+        return ::testing::AssertionFailure()
+               << "pixel (" << int(actual.red) << ", " << int(actual.green) << ", " << int(actual.blue)
+               << ", " << int(actual.alpha) << ") instead of (" << int(expected.red) << ", "
+               << int(expected.green) << ", " << int(expected.blue) << ", " << int(expected.alpha) << ")";
     }
     return ::testing::AssertionSuccess();
 }

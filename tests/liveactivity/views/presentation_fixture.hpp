@@ -1,7 +1,8 @@
 #pragma once
 // What the presentation's tests share: a device of their own (a temporary home with the app-group
 // container, the repository's main bundle, a fixed clock, a system version), covers written into the
-// container, and snapshots of rendered views. Set TARN_VIEW_SNAPSHOTS to a folder to keep the PNGs.
+// container, snapshots of rendered views (set TARN_VIEW_SNAPSHOTS to a folder to keep the PNGs), and
+// the committed reference pictures that views must look like.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ inline constexpr std::int64_t kNowMs = 1'700'000'000'000;
 enum class Backdrop { card, black, none };
 
 class PresentationTest : public ::testing::Test {
-protected:
+  protected:
     PresentationTest();
     ~PresentationTest() override;
 
@@ -38,12 +39,21 @@ protected:
     // The app-group container of the build's group in this test's device home.
     std::filesystem::path container() const;
     // A PNG cover in the container: left half `left`, right half `right`.
-    std::filesystem::path writeCover(const std::string& name, int width, int height, ui::Color left, ui::Color right);
+    std::filesystem::path writeCover(const std::string& name, int width, int height, ui::Color left,
+                                     ui::Color right);
 
     // Renders `view` in a canvas of `size` on `backdrop`, writes the PNG when TARN_VIEW_SNAPSHOTS is
     // set, and gives the pixels.
     ui::PixelBuffer snapshot(const ui::View& view, ui::Size size, std::string_view name,
                              Backdrop backdrop = Backdrop::card) const;
+
+    // Drawn as `snapshot` draws it but at one pixel a point, `view` must look like the picture
+    // reference_pictures/<name>.png beside this file: no more than 0.5 % of the pixels may differ by
+    // more than 40 in a channel (antialiased edges and scaled covers round differently). A missing or
+    // different reference fails the test and leaves the picture drawn in reference-pictures-actual/ in
+    // the test's working folder: look at it, and copy it over the reference when the change is meant.
+    void expectLooksLikeReference(const ui::View& view, ui::Size size, std::string_view name,
+                                  Backdrop backdrop = Backdrop::card) const;
 
     TempDir home_;
     foundation::ScopedClockOverride clock_{[] { return kNowSeconds; }};
