@@ -15,7 +15,9 @@ namespace {
 const foundation::Date anInstant(1'700'000'000);
 
 // A box of a fixed size: a frame around a spacer that wants nothing.
-View box(double width, double height) { return Spacer(0).frame({.width = width, .height = height}); }
+View box(double width, double height) {
+    return Spacer(0).frame({.width = width, .height = height});
+}
 
 struct LayoutCase {
     const char* name;
@@ -49,8 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "      Spacer(minLength: 0) (217, 50, 20, 0)\n"},
         LayoutCase{"LeastFlexibleChildIsServedFirstAndEmptyChildrenTakeNoSpacing",
                    [] {
-                       return HStack(VerticalAlignment::top, 10,
-                                     {Spacer(), EmptyView(), box(100, 20), EmptyView().padding(Edge::all, 5)});
+                       return HStack(
+                           VerticalAlignment::top, 10,
+                           {Spacer(), EmptyView(), box(100, 20), EmptyView().padding(Edge::all, 5)});
                    },
                    {300, 20},
                    "HStack(alignment: top, spacing: 10) (0, 0, 300, 20)\n"
@@ -60,16 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "    Spacer(minLength: 0) (200, 10, 100, 0)\n"
                    "  Padding(top: 5, leading: 5, bottom: 5, trailing: 5) (300, 0, 0, 0)\n"
                    "    EmptyView (300, 0, 0, 0)\n"},
-        LayoutCase{"MinimumHeightIsKeptWhenTheContentIsLower",
-                   [] {
-                       return VStack({box(40, 50)}).frame(
-                           {.maxWidth = infinity, .minHeight = 100, .alignment = Alignment::leading});
-                   },
-                   {300, 400},
-                   "FlexibleFrame(maxWidth: infinity, minHeight: 100, alignment: leading) (0, 150, 300, 100)\n"
-                   "  VStack(alignment: center, spacing: default) (0, 175, 40, 50)\n"
-                   "    Frame(width: 40, height: 50, alignment: center) (0, 175, 40, 50)\n"
-                   "      Spacer(minLength: 0) (20, 175, 0, 50)\n"},
+        LayoutCase{
+            "MinimumHeightIsKeptWhenTheContentIsLower",
+            [] {
+                return VStack({box(40, 50)})
+                    .frame({.maxWidth = infinity, .minHeight = 100, .alignment = Alignment::leading});
+            },
+            {300, 400},
+            "FlexibleFrame(maxWidth: infinity, minHeight: 100, alignment: leading) (0, 150, 300, 100)\n"
+            "  VStack(alignment: center, spacing: default) (0, 175, 40, 50)\n"
+            "    Frame(width: 40, height: 50, alignment: center) (0, 175, 40, 50)\n"
+            "      Spacer(minLength: 0) (20, 175, 0, 50)\n"},
         LayoutCase{"SpacersShareTheHeightAboveAMinimum",
                    [] {
                        return VStack(HorizontalAlignment::center, 4, {Spacer(), box(40, 50), Spacer()})
@@ -90,8 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "    Spacer(minLength: 0) (-100, -50, 400, 300)\n"},
         LayoutCase{"NegativePaddingEnlargesTheProposalAndShrinksTheSize",
                    [] {
-                       return HStack(VerticalAlignment::top, std::nullopt,
-                                     {box(51, 81).padding(Edge::top, -15), box(30, 30).padding(Edge::leading, -4)});
+                       return HStack(
+                           VerticalAlignment::top, std::nullopt,
+                           {box(51, 81).padding(Edge::top, -15), box(30, 30).padding(Edge::leading, -4)});
                    },
                    {200, 100},
                    "HStack(alignment: top, spacing: default) (57.5, 17, 85, 66)\n"
@@ -103,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "      Spacer(minLength: 0) (112.5, 32, 30, 0)\n"},
         LayoutCase{"FlexibleFrameHoldsItsContentWithinTheMaximum",
                    [] {
-                       return box(60, 20).frame({.minWidth = 0, .maxWidth = 150, .alignment = Alignment::leading});
+                       return box(60, 20).frame(
+                           {.minWidth = 0, .maxWidth = 150, .alignment = Alignment::leading});
                    },
                    {300, 20},
                    "FlexibleFrame(minWidth: 0, maxWidth: 150, alignment: leading) (75, 0, 150, 20)\n"
@@ -113,8 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Texts are measured with the real font, so these cases compare frames with the text's own size.
 class TextLayout : public ::testing::Test {
-protected:
-    static View label(std::string_view text) { return Text(text).font(Font::system(13, Font::Weight::semibold)); }
+  protected:
+    static View label(std::string_view text) {
+        return Text(text).font(Font::system(13, Font::Weight::semibold));
+    }
     static Size sizeOf(const View& view, std::optional<double> width) {
         return sizeThatFits(view, ProposedSize{width, std::nullopt}, anInstant);
     }
@@ -134,7 +142,8 @@ TEST_F(TextLayout, SpacerPushesTheTextToTheTrailingEdge) {
 }
 
 TEST_F(TextLayout, WrapsToTheOfferedWidthAndStopsAtTheLineLimit) {
-    const std::string sentence = "Read 1 chapter in 24h to get a reward that lasts for a very long time indeed";
+    const std::string sentence =
+        "Read 1 chapter in 24h to get a reward that lasts for a very long time indeed";
     const double lineHeight = sizeOf(label("Read"), std::nullopt).height;
     const Size oneLine = sizeOf(label(sentence), std::nullopt);
     const Size wrapped = sizeOf(label(sentence), 120);
@@ -148,6 +157,39 @@ TEST_F(TextLayout, WrapsToTheOfferedWidthAndStopsAtTheLineLimit) {
     EXPECT_NEAR(limited.height, 2 * lineHeight, 0.01);
 }
 
+TEST_F(TextLayout, StackSharesItsHeightAsItSharesItsWidth) {
+    const std::string sentence =
+        "Read 1 chapter in 24h to get a reward that lasts for a very long time indeed";
+    const double lineHeight = sizeOf(label("Read"), std::nullopt).height;
+    const View column = VStack(HorizontalAlignment::leading, 0, {label(sentence), label("Chapter 12")});
+    const LayoutNode laidOut =
+        layout(column.frame({.width = 120, .height = 3 * lineHeight, .alignment = Alignment::top}),
+               {120, 3 * lineHeight}, anInstant);
+    const auto texts = laidOut.findAll("Text(");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NEAR(texts[1]->frame.height(), lineHeight, 0.01) << "the less flexible text keeps its line";
+    EXPECT_NEAR(texts[0]->frame.height(), 2 * lineHeight, 0.01) << "the other shows the lines left";
+    EXPECT_NEAR(texts[1]->frame.maxY(), 3 * lineHeight, 0.01);
+}
+
+TEST_F(TextLayout, TextBesideATallerBoxShowsTheLinesTheRowHolds) {
+    // The row is as tall whatever it is offered (the box decides): it is offered all the buttons below
+    // it do not need, so its text shows all five lines, not the fewer of an even share.
+    const std::string sentence =
+        "Read 1 chapter in 24h to get a reward that lasts for a very long time indeed";
+    const double lineHeight = sizeOf(label("Read"), std::nullopt).height;
+    const View text = label(sentence).frame({.width = 120});
+    ASSERT_NEAR(sizeOf(text, std::nullopt).height, 5 * lineHeight, 0.01);
+    const double rowHeight = 5 * lineHeight + 2;
+    const View card =
+        VStack(HorizontalAlignment::leading, 0,
+               {HStack(VerticalAlignment::top, std::nullopt, {box(51, rowHeight), text}), box(100, 40)});
+    const LayoutNode laidOut = layout(card, {200, rowHeight + 40}, anInstant);
+    const LayoutNode* shown = laidOut.find("Text(");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NEAR(shown->frame.height(), 5 * lineHeight, 0.01);
+}
+
 TEST_F(TextLayout, MonospacedDigitsAreAllOneWidth) {
     const auto width = [](std::string_view text, bool monospaced) {
         const View timer = Text(text).font(Font::system(30, Font::Weight::semibold));
@@ -158,9 +200,11 @@ TEST_F(TextLayout, MonospacedDigitsAreAllOneWidth) {
 }
 
 TEST_F(TextLayout, TimerShowsTheTimeLeftAtLayout) {
-    const View timer = Text(TimerInterval{anInstant, foundation::Date(anInstant.timeIntervalSince1970() + 5400)});
+    const View timer =
+        Text(TimerInterval{anInstant, foundation::Date(anInstant.timeIntervalSince1970() + 5400)});
     EXPECT_EQ(layout(timer, {200, 50}, anInstant).text(), "1:30:00");
-    EXPECT_EQ(layout(timer, {200, 50}, foundation::Date(anInstant.timeIntervalSince1970() + 5399.5)).text(), "0:00");
+    EXPECT_EQ(layout(timer, {200, 50}, foundation::Date(anInstant.timeIntervalSince1970() + 5399.5)).text(),
+              "0:00");
 }
 
 TEST(ImageLayout, AspectFillCoversItsFrameCentred) {
@@ -169,7 +213,10 @@ TEST(ImageLayout, AspectFillCoversItsFrameCentred) {
         testing::writeTwoColorPNG(folder.path() / "cover.png", 300, 200, Color::black(), Color::white()));
     ASSERT_TRUE(file);
     EXPECT_EQ(file->pixelSize(), (Size{300, 200}));
-    const View cover = Image(*file).resizable().aspectRatio(std::nullopt, ContentMode::fill).frame({.width = 51, .height = 81});
+    const View cover = Image(*file)
+                           .resizable()
+                           .aspectRatio(std::nullopt, ContentMode::fill)
+                           .frame({.width = 51, .height = 81});
     const LayoutNode laidOut = layout(cover, {51, 81}, anInstant);
     const LayoutNode* image = laidOut.find("Image(");
     ASSERT_NE(image, nullptr);
@@ -180,9 +227,7 @@ TEST(ImageLayout, AspectFillCoversItsFrameCentred) {
 TEST(ImageLayout, MissingAssetOrFileIsNoImage) {
     tarn::testing::TempDir folder;
     std::filesystem::create_directories(folder.path() / "dir");
-    {
-        std::ofstream(folder.path() / "notes.png") << "not an image";
-    }
+    { std::ofstream(folder.path() / "notes.png") << "not an image"; }
     EXPECT_FALSE(ImageFile::open(folder.path() / "missing.png"));
     EXPECT_FALSE(ImageFile::open(folder.path() / "dir"));
     EXPECT_FALSE(ImageFile::open(folder.path() / "notes.png"));
