@@ -337,16 +337,18 @@ class MeasurementCache {
                       env.monospacedDigit ? 1 : 0, env.lineLimit.value_or(0));
         key += settings;
         // A width at least the text's own does not wrap it, unless its line limit already cut it.
-        const WrappedText& natural = wrapped(key, runs, env, std::nullopt);
         std::optional<double> width = finite(bounds.width);
-        if (width && *width >= natural.fit.size.width && !natural.fit.truncated) {
-            width.reset();
+        if (width) {
+            const TextFit natural = wrapped(key, runs, env, std::nullopt).fit;
+            if (*width >= natural.size.width && !natural.truncated) {
+                width.reset();
+            }
         }
         char widthText[32] = "";
         if (width) {
             std::snprintf(widthText, sizeof widthText, "|w%a", *width);
         }
-        const WrappedText& atWidth = width ? wrapped(key + widthText, runs, env, width) : natural;
+        const WrappedText& atWidth = wrapped(key + widthText, runs, env, width);
         const LineFit shown = fitLines(atWidth.lines.bottoms, finite(bounds.height), env.lineLimit);
         if (shown.lines == atWidth.shown.lines) {
             return atWidth.fit;
@@ -378,7 +380,7 @@ class MeasurementCache {
     }
 
   private:
-    // The entry stays valid until the next call.
+    // The entry stays valid until the next call (which may empty the cache).
     const WrappedText& wrapped(const std::string& key, const std::vector<TextArgument>& runs,
                                const Environment& env, std::optional<double> width) {
         if (const auto found = wrapped_.find(key); found != wrapped_.end()) {
