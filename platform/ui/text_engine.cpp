@@ -315,6 +315,16 @@ WrappedText shapeWrapped(const std::vector<TextArgument>& runs, const Environmen
     return WrappedText{fit, std::move(lines), shown};
 }
 
+template <typename T>
+void appendField(std::string& key, T value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+void insertField(std::string& key, std::size_t at, T value) {
+    key.insert(at, reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 // Shaping is most of the cost of layout, and the same texts come back at every rebuild of a view:
 // fits are kept per thread, by everything that decides them (colours do not), a bounded number. A
 // height bound matters only by the number of lines it lets show.
@@ -327,48 +337,55 @@ class MeasurementCache {
 
     TextFit fit(const std::vector<TextArgument>& runs, const Environment& env, ProposedSize bounds,
                 TextPrecision precision) {
+        // Keys are fixed-size fields, the first saying which fields follow, then the text: no two
+        // fits share one. Formatting the numbers as text cost more than the lookups they keyed.
         std::string key;
+        appendField(key, 'n');
+        appendField(key, env.font.size);
+        appendField(key, static_cast<int>(env.font.weight));
+        appendField(key, static_cast<int>(env.font.design));
+        appendField(key, env.monospacedDigit);
+        appendField(key, env.lineLimit.value_or(0));
+        const std::size_t textStart = key.size();
         for (const auto& run : runs) {
             key += run.text;
         }
-        char settings[96];
-        std::snprintf(settings, sizeof settings, "\x1f%a|%d|%d|%d|%d", env.font.size,
-                      static_cast<int>(env.font.weight), static_cast<int>(env.font.design),
-                      env.monospacedDigit ? 1 : 0, env.lineLimit.value_or(0));
-        key += settings;
         // A width at least the text's own does not wrap it, unless its line limit already cut it.
         std::optional<double> width = finite(bounds.width);
-        if (width) {
-            const TextFit natural = wrapped(key, runs, env, std::nullopt).fit;
-            if (*width >= natural.size.width && !natural.truncated) {
-                width.reset();
-            }
+        const WrappedText* atWidth = &wrapped(key, runs, env, std::nullopt);
+        if (width && (*width < atWidth->fit.size.width || atWidth->fit.truncated)) {
+            key[0] = 'w';
+            insertField(key, textStart, *width);
+            atWidth = &wrapped(key, runs, env, width);
+        } else {
+            width.reset();
         }
-        char widthText[32] = "";
-        if (width) {
-            std::snprintf(widthText, sizeof widthText, "|w%a", *width);
+        const std::optional<double> height = finite(bounds.height);
+        if (!height || *height >= atWidth->fit.size.height) {
+            return atWidth->fit;
         }
-        const WrappedText& atWidth = wrapped(key + widthText, runs, env, width);
-        const LineFit shown = fitLines(atWidth.lines.bottoms, finite(bounds.height), env.lineLimit);
-        if (shown.lines == atWidth.shown.lines) {
-            return atWidth.fit;
+        const LineFit shown = fitLines(atWidth->lines.bottoms, height, env.lineLimit);
+        if (shown.lines == atWidth->shown.lines) {
+            return atWidth->fit;
         }
         if (precision == TextPrecision::estimate) {
-            const auto kept = atWidth.lines.widths.begin() + static_cast<std::ptrdiff_t>(shown.lines);
-            return TextFit{Size{*std::max_element(atWidth.lines.widths.begin(), kept),
-                                atWidth.lines.bottoms[shown.lines - 1]},
-                           static_cast<int>(shown.lines), true, atWidth.fit.unknownGlyphs};
+            const auto kept = atWidth->lines.widths.begin() + static_cast<std::ptrdiff_t>(shown.lines);
+            return TextFit{Size{*std::max_element(atWidth->lines.widths.begin(), kept),
+                                atWidth->lines.bottoms[shown.lines - 1]},
+                           static_cast<int>(shown.lines), true, atWidth->fit.unknownGlyphs};
         }
         // The lines are those at the width used, but the last one is ellipsized at the width offered,
         // as drawText does.
         const std::optional<double> offeredWidth = finite(bounds.width);
-        char cutText[64];
-        std::snprintf(cutText, sizeof cutText, "|n%zu|c%a", shown.lines, offeredWidth.value_or(-1));
-        const std::string cutKey = key + widthText + cutText;
+        std::string cutKey = key;
+        cutKey[0] = width ? 'C' : 'c';
+        const std::size_t cutFields = width ? textStart + sizeof(double) : textStart;
+        insertField(cutKey, cutFields, offeredWidth.value_or(-1));
+        insertField(cutKey, cutFields, shown.lines);
         if (const auto found = cuts_.find(cutKey); found != cuts_.end()) {
             return found->second;
         }
-        const TextFit fit = measured(shapeCut(runs, env, offeredWidth, atWidth.lines, shown).get(), true);
+        const TextFit fit = measured(shapeCut(runs, env, offeredWidth, atWidth->lines, shown).get(), true);
         keepBounded(cuts_);
         cuts_.emplace(cutKey, fit);
         return fit;
