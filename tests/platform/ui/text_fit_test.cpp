@@ -78,13 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The drawn text is the one measured: a cut text draws its lines, no more.
 TEST(TextFit, DrawsOnlyTheLinesShown) {
+    // The laid-out tree points into the view: it must outlive the layout.
     const View text = Text("Read\n1 chapter\nin 24h\nto get\na reward")
                           .font(Font::system(13, Font::Weight::semibold))
                           .foregroundColor(Color::white())
-                          .lineLimit(2);
+                          .lineLimit(2)
+                          .frame({.width = 120, .height = 200, .alignment = Alignment::top});
     const Size canvas{120, 200};
-    const LayoutNode laidOut =
-        layout(text.frame({.width = 120, .height = 200, .alignment = Alignment::top}), canvas, anInstant);
+    const LayoutNode laidOut = layout(text, canvas, anInstant);
     const LayoutNode* node = laidOut.find("Text(");
     ASSERT_NE(node, nullptr);
     EXPECT_NEAR(node->frame.height(), linesHigh(2), 0.01);
