@@ -1,6 +1,8 @@
 // What the widget's presentations hold: every frame a view draws lies inside the region the system
 // gives it (inside the margins of the expanded island), and the PNG files it writes, read back, show
 // a cover of one colour and both buttons whole, with short texts and with long ones.
+#include "tests/support/pictures.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,8 +17,7 @@
 #include "platform/foundation/device_profile.hpp"
 #include "platform/foundation/file_manager.hpp"
 #include "platform/ui/layout.hpp"
-#include "tests/platform/ui/picture_files.hpp"
-#include "tests/platform/ui/test_images.hpp"
+#include "tests/support/image_fixtures.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "widget/render_activity.hpp"
 
@@ -29,8 +30,6 @@ constexpr double kNow = 1'700'000'000;
 constexpr std::int64_t kInAnHour = 1'700'003'600'000;
 constexpr std::int64_t kAnHourAgo = 1'699'996'400'000;
 constexpr int kScale = static_cast<int>(kPictureScale);
-
-const ui::Color kMagenta = ui::Color::sRGB(1, 0, 1);
 
 // Short texts, or every text long as real documents carry them: a 120-character title, labels and
 // buttons of several lines, a rewards sentence with a line break.
@@ -176,8 +175,10 @@ class WidgetPictures : public ::testing::TestWithParam<PictureCase> {
             foundation::FileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(
                 appGroupIdentifier());
         ASSERT_TRUE(container);
-        ui::testing::writeTwoColorPNG(fs::path(container->path()) / "magenta.png", 600, 900, kMagenta,
-                                      kMagenta);
+        const tarn::testing::Quadrants magenta{tarn::testing::kMagenta, tarn::testing::kMagenta,
+                                               tarn::testing::kMagenta, tarn::testing::kMagenta};
+        ASSERT_TRUE(
+            tarn::testing::writeQuadrantPNG(fs::path(container->path()) / "magenta.png", 600, 900, magenta));
     }
     void TearDown() override { foundation::setDeviceHome({}); }
 
@@ -191,7 +192,7 @@ TEST_P(WidgetPictures, ShowTheCoverAndBothButtonsWhole) {
     const auto written = renderActivity("a-1", activity(c.type, c.nextReleaseTs, c.longTexts, "magenta.png"),
                                         scratch_.path(), foundation::Date(kNow));
     ASSERT_TRUE(written) << written.error().message;
-    const auto pixels = ui::testing::readPNG(picturePath(scratch_.path(), "a-1", c.presentation));
+    const auto pixels = tarn::testing::readPNG(picturePath(scratch_.path(), "a-1", c.presentation));
     ASSERT_TRUE(pixels);
     const int width = pixels->width();
     const int height = pixels->height();
@@ -200,7 +201,7 @@ TEST_P(WidgetPictures, ShowTheCoverAndBothButtonsWhole) {
     const int margin =
         c.presentation == Presentation::expanded ? static_cast<int>(kExpandedContentMargin) * kScale : 1;
 
-    const auto cover = ui::testing::boxOf(
+    const auto cover = tarn::testing::boxOf(
         *pixels, [](ui::Pixel p) { return p.alpha == 255 && p.red > 240 && p.green < 15 && p.blue > 240; });
     ASSERT_TRUE(cover) << "no cover drawn";
     EXPECT_NEAR(cover->width(), 51 * kScale, 2) << "the cover is whole";
@@ -212,11 +213,11 @@ TEST_P(WidgetPictures, ShowTheCoverAndBothButtonsWhole) {
     // at 0.2 over the backdrop) on the right.
     const int grey = c.presentation == Presentation::expanded ? 51 : 73;
     const auto primary =
-        ui::testing::boxOf(*pixels, {0, cover->maxY + 1, width / 2 - 1, height - 1}, [](ui::Pixel p) {
+        tarn::testing::boxOf(*pixels, {0, cover->maxY + 1, width / 2 - 1, height - 1}, [](ui::Pixel p) {
             return p.alpha == 255 && p.red < 40 && p.green > 140 && p.blue > 85 && p.blue < 135;
         });
     const auto secondary =
-        ui::testing::boxOf(*pixels, {width / 2, cover->maxY + 1, width - 1, height - 1}, [&](ui::Pixel p) {
+        tarn::testing::boxOf(*pixels, {width / 2, cover->maxY + 1, width - 1, height - 1}, [&](ui::Pixel p) {
             return p.alpha == 255 && std::abs(p.red - grey) <= 3 && std::abs(p.green - grey) <= 3 &&
                    std::abs(p.blue - grey) <= 3;
         });

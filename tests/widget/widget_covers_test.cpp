@@ -12,6 +12,7 @@
 #include "liveactivity/model/time_helpers.hpp"
 #include "platform/foundation/date.hpp"
 #include "tests/support/image_fixtures.hpp"
+#include "tests/support/pictures.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/widget/widget_run.hpp"
 
@@ -34,7 +35,8 @@ std::string unlockedCountdown(const std::string& cover) {
     const std::int64_t hourAgo = unixMilliseconds(foundation::Date::now()) - 3'600'000;
     return encodeActivityState(ActivityState(
         ActivityType::countdown, SeriesEntry{"The Glass Orchard", cover, hourAgo, 3, "s-1"},
-        ButtonEntry{std::nullopt, "Continue", "tarn://continue"}, ButtonEntry{std::nullopt, "Read", "tarn://read"},
+        ButtonEntry{std::nullopt, "Continue", "tarn://continue"},
+        ButtonEntry{std::nullopt, "Read", "tarn://read"},
         ButtonEntry{std::nullopt, "Another", "tarn://another"}, TranslationKeys{}, RewardsTranslationKeys{}));
 }
 
@@ -52,7 +54,8 @@ Spot spotOf(const ui::PixelBuffer& pixels, RGBA colour) {
             const ui::Pixel p = pixels.pixel(x, y);
             constexpr int tolerance = 40;  // JPEG's rounding
             if (p.alpha == 255 && std::abs(p.red - colour.red) <= tolerance &&
-                std::abs(p.green - colour.green) <= tolerance && std::abs(p.blue - colour.blue) <= tolerance) {
+                std::abs(p.green - colour.green) <= tolerance &&
+                std::abs(p.blue - colour.blue) <= tolerance) {
                 ++spot.count;
                 spot.x += x;
                 spot.y += y;
@@ -67,7 +70,7 @@ Spot spotOf(const ui::PixelBuffer& pixels, RGBA colour) {
 }
 
 class WidgetCovers : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { fs::create_directories(container()); }
 
     fs::path home() const { return scratch_.path() / "home"; }
@@ -80,14 +83,14 @@ protected:
         const fs::path document = scratch_.path() / (id + ".json");
         std::ofstream(document) << unlockedCountdown(cover);
         const fs::path out = scratch_.path() / "pictures";
-        const auto run =
-            testing::runProgram({"--home", home().string(), "--out", out.string(), "--document", document.string()},
-                                scratch_.path(), peakKilobytes != nullptr ? Peak::measure : Peak::ignore);
+        const auto run = testing::runProgram(
+            {"--home", home().string(), "--out", out.string(), "--document", document.string()},
+            scratch_.path(), peakKilobytes != nullptr ? Peak::measure : Peak::ignore);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         if (peakKilobytes != nullptr) {
             *peakKilobytes = run.peakKilobytes;
         }
-        return testing::readPicture(out / (id + "-lock-screen.png"));
+        return tarn::testing::readPNG(out / (id + "-lock-screen.png"));
     }
 
     tarn::testing::TempDir scratch_;
@@ -133,34 +136,35 @@ void writePNG(const fs::path& file, int width, int height) {
 
 INSTANTIATE_TEST_SUITE_P(
     Covers, CoverPictures,
-    ::testing::Values(CoverCase{"PhoneSizedPNG", [](const fs::path& f) { writePNG(f, 600, 900); }, kFourColours},
-                      // Stored landscape, to be turned 90° clockwise: upright a portrait cover.
-                      CoverCase{"RotatedJPEG",
-                                [](const fs::path& f) {
-                                    ASSERT_TRUE(tarn::testing::writeQuadrantJPEG(
-                                        f, 144, 96, kFourColours, {.progressive = false, .exifOrientation = 6}));
-                                },
-                                Quadrants{kBlue, kRed, kYellow, kMagenta}},
-                      CoverCase{"HugePNG", [](const fs::path& f) { writePNG(f, 8000, 8000); }, kFourColours},
-                      CoverCase{"DamagedPNG",
-                                [](const fs::path& f) {
-                                    writePNG(f, 600, 900);
-                                    tarn::testing::truncateFile(f, tarn::testing::pngImageDataOffset(f) + 100);
-                                },
-                                std::nullopt},
-                      CoverCase{"DamagedJPEG",
-                                [](const fs::path& f) {
-                                    ASSERT_TRUE(tarn::testing::writeQuadrantJPEG(f, 600, 900, kFourColours));
-                                    tarn::testing::truncateFile(f, tarn::testing::jpegScanDataOffset(f) + 1000);
-                                },
-                                std::nullopt},
-                      CoverCase{"SVG",
-                                [](const fs::path& f) {
-                                    std::ofstream(f)
-                                        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"900\">"
-                                           "<rect width=\"600\" height=\"900\" fill=\"#FF0000\"/></svg>\n";
-                                },
-                                std::nullopt}),
+    ::testing::Values(
+        CoverCase{"PhoneSizedPNG", [](const fs::path& f) { writePNG(f, 600, 900); }, kFourColours},
+        // Stored landscape, to be turned 90° clockwise: upright a portrait cover.
+        CoverCase{"RotatedJPEG",
+                  [](const fs::path& f) {
+                      ASSERT_TRUE(tarn::testing::writeQuadrantJPEG(
+                          f, 144, 96, kFourColours, {.progressive = false, .exifOrientation = 6}));
+                  },
+                  Quadrants{kBlue, kRed, kYellow, kMagenta}},
+        CoverCase{"HugePNG", [](const fs::path& f) { writePNG(f, 8000, 8000); }, kFourColours},
+        CoverCase{"DamagedPNG",
+                  [](const fs::path& f) {
+                      writePNG(f, 600, 900);
+                      tarn::testing::truncateFile(f, tarn::testing::pngImageDataOffset(f) + 100);
+                  },
+                  std::nullopt},
+        CoverCase{"DamagedJPEG",
+                  [](const fs::path& f) {
+                      ASSERT_TRUE(tarn::testing::writeQuadrantJPEG(f, 600, 900, kFourColours));
+                      tarn::testing::truncateFile(f, tarn::testing::jpegScanDataOffset(f) + 1000);
+                  },
+                  std::nullopt},
+        CoverCase{"SVG",
+                  [](const fs::path& f) {
+                      std::ofstream(f)
+                          << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"900\">"
+                             "<rect width=\"600\" height=\"900\" fill=\"#FF0000\"/></svg>\n";
+                  },
+                  std::nullopt}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(WidgetCovers, AHugePNGCostsTheProcessNoMoreMemoryThanAPhoneSizedOne) {

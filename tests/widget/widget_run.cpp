@@ -1,6 +1,5 @@
 #include "tests/widget/widget_run.hpp"
 
-#include <cairo.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,8 +39,10 @@ ProgramRun runProgram(const std::vector<std::string>& args, const fs::path& scra
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t child = -1;
     ProgramRun run;
     if (::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -64,7 +65,8 @@ ProgramRun runProgram(const std::vector<std::string>& args, const fs::path& scra
 
 std::optional<PNGSize> pngSize(const fs::path& file) {
     const std::string bytes = readFile(file);
-    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0) {
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+        bytes.compare(12, 4, "IHDR") != 0) {
         return std::nullopt;
     }
     const auto word = [&](std::size_t at) {
@@ -75,24 +77,6 @@ std::optional<PNGSize> pngSize(const fs::path& file) {
         return value;
     };
     return PNGSize{word(16), word(20)};
-}
-
-std::optional<ui::PixelBuffer> readPicture(const fs::path& file) {
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return std::nullopt;
-    }
-    ui::PixelBuffer pixels(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface));
-    const int stride = cairo_image_surface_get_stride(surface);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    for (int y = 0; y < pixels.height(); ++y) {
-        std::copy(data + static_cast<std::ptrdiff_t>(y) * stride,
-                  data + static_cast<std::ptrdiff_t>(y) * stride + pixels.width() * 4,
-                  pixels.data() + static_cast<std::ptrdiff_t>(y) * pixels.stride());
-    }
-    cairo_surface_destroy(surface);
-    return pixels;
 }
 
 bool samePixels(const ui::PixelBuffer& a, const ui::PixelBuffer& b) {

@@ -36,9 +36,6 @@ struct PNGSize {
 // The size in a PNG's header; nothing unless the file starts with the PNG signature and a header chunk.
 std::optional<PNGSize> pngSize(const std::filesystem::path& file);
 
-// The pixels of a picture the program wrote; nothing when it is no PNG.
-std::optional<ui::PixelBuffer> readPicture(const std::filesystem::path& file);
-
 // Whether two pictures hold the same pixels.
 bool samePixels(const ui::PixelBuffer& a, const ui::PixelBuffer& b);
 

@@ -8,8 +8,8 @@
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/file_manager.hpp"
-#include "tests/platform/ui/picture_files.hpp"
 #include "tests/platform/ui/test_images.hpp"
+#include "tests/support/pictures.hpp"
 
 namespace tarn::testing {
 
@@ -78,9 +78,8 @@ void PresentationTest::expectLooksLikeReference(const ui::View& view, ui::Size s
     const std::string file = std::string(name) + ".png";
     const std::filesystem::path reference =
         std::filesystem::path(TARN_SOURCE_DIR) / "tests/liveactivity/views/reference_pictures" / file;
-    const std::optional<ui::PixelBuffer> expected = ui::testing::readPNG(reference);
-    const ui::testing::PictureDifference difference =
-        expected ? ui::testing::compare(pixels, *expected, 40) : ui::testing::PictureDifference{};
+    const std::optional<ui::PixelBuffer> expected = readPNG(reference);
+    const PictureDifference difference = expected ? compare(pixels, *expected, 40) : PictureDifference{};
     if (difference.sameSize && difference.differingShare <= 0.005) {
         return;
     }

@@ -8,10 +8,10 @@
 
 #include "platform/ui/render.hpp"
 
-namespace ui::testing {
+namespace tarn::testing {
 
 // The pixels of a PNG file; nothing when it cannot be read as one.
-std::optional<PixelBuffer> readPNG(const std::filesystem::path& file);
+std::optional<ui::PixelBuffer> readPNG(const std::filesystem::path& file);
 
 // How two pictures of the same size differ: the share of their pixels where some channel differs by
 // more than `channelTolerance` (0 to 255).
@@ -19,7 +19,8 @@ struct PictureDifference {
     bool sameSize = false;
     double differingShare = 1;  // 0 to 1
 };
-PictureDifference compare(const PixelBuffer& actual, const PixelBuffer& expected, int channelTolerance);
+PictureDifference compare(const ui::PixelBuffer& actual, const ui::PixelBuffer& expected,
+                          int channelTolerance);
 
 // A rectangle of pixels, its edges included.
 struct PixelBox {
@@ -33,7 +34,7 @@ struct PixelBox {
 
 // The smallest box holding every pixel within `area` for which `matches` holds; nothing when none does.
 template <typename Predicate>
-std::optional<PixelBox> boxOf(const PixelBuffer& pixels, PixelBox area, Predicate matches) {
+std::optional<PixelBox> boxOf(const ui::PixelBuffer& pixels, PixelBox area, Predicate matches) {
     std::optional<PixelBox> box;
     for (int y = std::max(0, area.minY); y <= std::min(area.maxY, pixels.height() - 1); ++y) {
         for (int x = std::max(0, area.minX); x <= std::min(area.maxX, pixels.width() - 1); ++x) {
@@ -53,8 +54,8 @@ std::optional<PixelBox> boxOf(const PixelBuffer& pixels, PixelBox area, Predicat
 }
 
 template <typename Predicate>
-std::optional<PixelBox> boxOf(const PixelBuffer& pixels, Predicate matches) {
+std::optional<PixelBox> boxOf(const ui::PixelBuffer& pixels, Predicate matches) {
     return boxOf(pixels, PixelBox{0, 0, pixels.width() - 1, pixels.height() - 1}, matches);
 }
 
-}  // namespace ui::testing
+}  // namespace tarn::testing

@@ -1,4 +1,4 @@
-#include "picture_files.hpp"
+#include "tests/support/pictures.hpp"
 
 #include <cairo.h>
 
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace ui::testing {
+namespace tarn::testing {
 
-std::optional<PixelBuffer> readPNG(const std::filesystem::path& file) {
+std::optional<ui::PixelBuffer> readPNG(const std::filesystem::path& file) {
     cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -23,7 +23,7 @@ std::optional<PixelBuffer> readPNG(const std::filesystem::path& file) {
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(argb);
-    PixelBuffer pixels(cairo_image_surface_get_width(argb), cairo_image_surface_get_height(argb));
+    ui::PixelBuffer pixels(cairo_image_surface_get_width(argb), cairo_image_surface_get_height(argb));
     const int stride = cairo_image_surface_get_stride(argb);
     for (int y = 0; y < pixels.height(); ++y) {
         std::memcpy(pixels.data() + static_cast<std::size_t>(y) * pixels.stride(),
@@ -35,15 +35,16 @@ std::optional<PixelBuffer> readPNG(const std::filesystem::path& file) {
     return pixels;
 }
 
-PictureDifference compare(const PixelBuffer& actual, const PixelBuffer& expected, int channelTolerance) {
+PictureDifference compare(const ui::PixelBuffer& actual, const ui::PixelBuffer& expected,
+                          int channelTolerance) {
     if (actual.width() != expected.width() || actual.height() != expected.height()) {
         return {};
     }
     long differing = 0;
     for (int y = 0; y < actual.height(); ++y) {
         for (int x = 0; x < actual.width(); ++x) {
-            const Pixel a = actual.pixel(x, y);
-            const Pixel e = expected.pixel(x, y);
+            const ui::Pixel a = actual.pixel(x, y);
+            const ui::Pixel e = expected.pixel(x, y);
             const int most = std::max({std::abs(a.red - e.red), std::abs(a.green - e.green),
                                        std::abs(a.blue - e.blue), std::abs(a.alpha - e.alpha)});
             differing += most > channelTolerance;
@@ -53,4 +54,4 @@ PictureDifference compare(const PixelBuffer& actual, const PixelBuffer& expected
     return PictureDifference{true, all == 0 ? 0 : static_cast<double>(differing) / static_cast<double>(all)};
 }
 
-}  // namespace ui::testing
+}  // namespace tarn::testing
