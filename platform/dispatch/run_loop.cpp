@@ -10,6 +10,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How often the watching follower looks for tasks held up behind busy threads.
+constexpr auto watchInterval = std::chrono::milliseconds(2);
+// How long a loop starts no task, with nothing queued or running, before its watcher sleeps too.
+constexpr auto idleBeforeParking = std::chrono::milliseconds(20);
+
 void pause() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -91,13 +96,49 @@ void RunLoop::follow() {
         {
             std::unique_lock lock(followersMutex_);
             ++sleepingFollowers_;
-            // Also look now and then for work that waits behind busy threads: its post may have come
-            // while a thread was free that then took a long task.
-            while (!stopped() && wakeUps_ == 0 && !allBusyForAWhile()) {
-                followersWake_.wait_for(lock, std::chrono::milliseconds(2));
+            bool isWatcher = false;
+            while (!stopped()) {
+                if (wakeUps_ > 0) {
+                    --wakeUps_;
+                    break;
+                }
+                if (allBusyForAWhile()) {
+                    break;
+                }
+                const bool idle = idleForAWhile();
+                if (!isWatcher && watcher_ != Watcher::Present && !idle) {
+                    isWatcher = true;
+                    setWatcher(Watcher::Present);
+                }
+                if (isWatcher && !idle) {
+                    followersWake_.wait_for(lock, watchInterval);
+                    continue;
+                }
+                if (isWatcher) {
+                    isWatcher = false;
+                    setWatcher(Watcher::None);
+                }
+                // Park. The count goes up before the loop is looked at again, and a starting task
+                // raises `running_` before it reads the count (both sequentially consistent): either
+                // that task sees this follower parked and wakes a watcher, or this sees the task.
+                parked_.fetch_add(1, std::memory_order_seq_cst);
+                if (!idleForAWhile() && watcher_ == Watcher::None) {
+                    parked_.fetch_sub(1, std::memory_order_seq_cst);
+                    continue;
+                }
+                followersWake_.wait(lock);
+                parked_.fetch_sub(1, std::memory_order_seq_cst);
             }
             --sleepingFollowers_;
-            if (wakeUps_ > 0) --wakeUps_;
+            // Off to work: a watcher (or a follower woken to become one) hands the role on.
+            if (isWatcher || watcher_ == Watcher::Called) {
+                if (parked_.load(std::memory_order_seq_cst) > 0 && !idleForAWhile()) {
+                    setWatcher(Watcher::Called);
+                    followersWake_.notify_one();
+                } else {
+                    setWatcher(Watcher::None);
+                }
+            }
         }
         awake_.fetch_add(1);
         auto idleSince = Clock::now();
@@ -111,6 +152,38 @@ void RunLoop::follow() {
         }
         awake_.fetch_sub(1);
     }
+}
+
+void RunLoop::noteTaskStarted() {
+    queued_.fetch_sub(1, std::memory_order_relaxed);
+    running_.fetch_add(1, std::memory_order_seq_cst);
+    lastTaskStartNs_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    // The loop was idle and its followers all sleep without a time limit: one of them watches again.
+    if (parked_.load(std::memory_order_seq_cst) > 0 && !watching_.load(std::memory_order_seq_cst)) {
+        wakeWatcher();
+    }
+}
+
+void RunLoop::wakeWatcher() {
+    std::lock_guard lock(followersMutex_);
+    if (watcher_ == Watcher::None && parked_.load(std::memory_order_relaxed) > 0) {
+        setWatcher(Watcher::Called);
+        followersWake_.notify_one();
+    }
+}
+
+void RunLoop::setWatcher(Watcher state) {
+    watcher_ = state;
+    watching_.store(state != Watcher::None, std::memory_order_seq_cst);
+}
+
+bool RunLoop::idleForAWhile() const {
+    if (running_.load(std::memory_order_seq_cst) > 0 || queued_.load(std::memory_order_acquire) > 0) {
+        return false;
+    }
+    const auto sinceNs =
+        Clock::now().time_since_epoch().count() - lastTaskStartNs_.load(std::memory_order_relaxed);
+    return sinceNs > std::chrono::duration_cast<std::chrono::nanoseconds>(idleBeforeParking).count();
 }
 
 void RunLoop::spinForWork(Clock::time_point deadline) {

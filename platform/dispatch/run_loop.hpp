@@ -5,9 +5,12 @@
 // script) that has to wake a sleeping thread costs several microseconds, and most hops in this
 // program are answered within a few. The other threads of a loop (a pool) follow: they sleep on the
 // loop's own condition and join in only when tasks wait while every awake thread has been busy for a
-// while (a poster wakes one; a sleeping follower also looks every two milliseconds), so that quick
-// hops cost no wake-ups and long tasks of one strand do not hold up the others. Not a public queue:
-// the queues in this folder wrap it.
+// while (a poster wakes one), so that quick hops cost no wake-ups and long tasks of one strand do not
+// hold up the others. A post can come while a thread is free that then takes a long task; to see
+// that, one sleeping follower watches, looking every two milliseconds while the loop is in use. Once
+// the loop has been idle for a while the watcher sleeps without a time limit too, so an idle loop
+// wakes nobody; the first task that starts after that wakes a watcher again. Not a public queue: the
+// queues in this folder wrap it.
 
 #include <asio/io_context.hpp>
 #include <atomic>
@@ -47,11 +50,17 @@ public:
     void restart();
 
 private:
+    enum class Watcher { None, Called, Present };
+
     bool lead(std::chrono::steady_clock::time_point deadline);
     void follow();
     void spinForWork(std::chrono::steady_clock::time_point deadline);
     void wakeFollowerIfAllBusy();
     bool allBusyForAWhile() const;
+    bool idleForAWhile() const;
+    void noteTaskStarted();
+    void wakeWatcher();
+    void setWatcher(Watcher state);
 
     asio::io_context context_;
     std::chrono::microseconds spin_;
@@ -64,8 +73,13 @@ private:
 
     std::mutex followersMutex_;
     std::condition_variable followersWake_;
-    int sleepingFollowers_ = 0;
-    int wakeUps_ = 0;
+    int sleepingFollowers_ = 0;  // under followersMutex_
+    int wakeUps_ = 0;            // under followersMutex_
+    // Whether a sleeping follower watches: none, one is woken to take the role, one does. Written
+    // under followersMutex_; `watching_` (not None) and `parked_` are read without it as a task starts.
+    Watcher watcher_ = Watcher::None;
+    std::atomic<bool> watching_{false};
+    std::atomic<int> parked_{0};  // sleeping followers that wait without a time limit
 };
 
 }  // namespace dispatch::detail
@@ -77,10 +91,7 @@ namespace dispatch::detail {
 template <typename Executor>
 void RunLoop::postVia(const Executor& executor, Task task) {
     asio::post(executor, [this, task = std::move(task)]() mutable {
-        queued_.fetch_sub(1, std::memory_order_relaxed);
-        running_.fetch_add(1, std::memory_order_relaxed);
-        lastTaskStartNs_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
-                               std::memory_order_relaxed);
+        noteTaskStarted();
         std::move(task)();
         running_.fetch_sub(1, std::memory_order_release);
     });

@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -173,8 +174,14 @@ private:
                 }
             }
             const auto nextDeadline = expireStalledTransfers();
-            const auto wait = std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(nextDeadline - Clock::now()),
-                                         std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
+            // With nothing to transfer there is nothing to time out: sleep until `add` or the
+            // destructor wakes the handle.
+            const auto wait =
+                active_.empty()
+                    ? std::chrono::milliseconds(std::numeric_limits<int>::max())
+                    : std::clamp(
+                          std::chrono::duration_cast<std::chrono::milliseconds>(nextDeadline - Clock::now()),
+                          std::chrono::milliseconds(1), std::chrono::milliseconds(1000));
             curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait.count()), nullptr);
         }
         // Shut-down: every transfer still here ends as cancelled, its completion posted once.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/dispatch/thread_host.hpp"
+#include "tests/support/thread_activity.hpp"
 
 namespace {
 
@@ -123,6 +125,58 @@ TEST_F(Queues, TwoSerialQueuesRunConcurrently) {
     aStarted.get_future().wait();
     b->post([&] { bRan.set_value(); });
     EXPECT_TRUE(aSawB.get_future().get());
+}
+
+TEST_F(Queues, AfterAnIdleSpellATaskHeldUpBehindALongOneStillGetsAThread) {
+    auto a = host_.makeSerialQueue("a");
+    auto b = host_.makeSerialQueue("b");
+    for (int round = 0; round < 3; ++round) {
+        // Long enough for the pool's threads to stop looking for work and sleep.
+        std::this_thread::sleep_for(100ms);
+        // Posted back to back: b's task comes while a's may just have started on the one awake thread,
+        // too soon for its poster to see every thread busy.
+        std::promise<void> bRan;
+        std::promise<bool> aSawB;
+        a->post([&, bRanFuture = bRan.get_future()]() mutable {
+            aSawB.set_value(bRanFuture.wait_for(10s) == std::future_status::ready);
+        });
+        b->post([&] { bRan.set_value(); });
+        EXPECT_TRUE(aSawB.get_future().get()) << "round " << round;
+    }
+}
+
+TEST(QueueIdleCost, AfterABurstTheSerialQueueThreadsSleepUntilTheNextTask) {
+    dispatch::ThreadHost host({.serialQueueThreads = 4, .cooperativeThreads = 1});
+    // A burst that wakes every pool thread: four queues, each holding its thread for a while.
+    std::vector<std::shared_ptr<dispatch::SerialQueue>> queues;
+    std::atomic<int> done{0};
+    for (int q = 0; q < 4; ++q) {
+        queues.push_back(host.makeSerialQueue("burst"));
+        for (int i = 0; i < 50; ++i) {
+            queues.back()->post([&done] {
+                std::this_thread::sleep_for(200us);
+                ++done;
+            });
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (done.load() < 200 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(done.load(), 200);
+
+    std::this_thread::sleep_for(200ms);
+    const auto before = tarn::testing::threadCosts(::getpid(), "tarn.serial");
+    ASSERT_EQ(before.size(), 4u);
+    std::this_thread::sleep_for(1s);
+    const auto cost =
+        tarn::testing::costBetween(before, tarn::testing::threadCosts(::getpid(), "tarn.serial"));
+    // A thread that looked for work every two milliseconds would switch about 500 times a second.
+    EXPECT_LE(cost.contextSwitches, 20);
+    EXPECT_LE(cost.ticks, 5);
+
+    std::promise<void> ran;
+    queues[0]->post([&] { ran.set_value(); });
+    EXPECT_EQ(ran.get_future().wait_for(10s), std::future_status::ready);
 }
 
 TEST_F(Queues, SerialQueueDelayedTaskKeepsTheQueueSerial) {
