@@ -15,17 +15,21 @@ void ViewRegistry::addView(int tag, std::string component, std::shared_ptr<uikit
     if (view && view->accessibilityIdentifier().empty()) {
         view->setAccessibilityIdentifier(component + "#" + std::to_string(tag));
     }
+    if (auto old = views_.find(tag); old != views_.end()) {
+        if (auto known = tags_.find(old->second.view.get()); known != tags_.end() && known->second == tag) {
+            tags_.erase(known);
+        }
+    }
+    if (view) {
+        tags_[view.get()] = tag;
+    }
     views_[tag] = Entry{std::move(component), std::move(view)};
 }
 
 bool ViewRegistry::addChild(int parentTag, int childTag) {
     auto parent = viewForTag(parentTag);
     auto child = viewForTag(childTag);
-    if (!parent || !child || parent == child || parent->isDescendantOf(*child)) {
-        return false;
-    }
-    parent->addSubview(child);
-    return true;
+    return parent && child && parent->addSubview(std::move(child));
 }
 
 bool ViewRegistry::removeView(int tag) {
@@ -34,13 +38,26 @@ bool ViewRegistry::removeView(int tag) {
         return false;
     }
     // The children go with their parent: forget every registered view inside it too.
-    std::vector<int> gone;
-    for (const auto& [otherTag, entry] : views_) {
-        if (otherTag == tag || entry.view->isDescendantOf(*view)) gone.push_back(otherTag);
+    views_.erase(tag);
+    std::vector<const uikit::UIView*> inside{view.get()};
+    while (!inside.empty()) {
+        const uikit::UIView* next = inside.back();
+        inside.pop_back();
+        if (auto found = tags_.find(next); found != tags_.end()) {
+            views_.erase(found->second);
+            tags_.erase(found);
+        }
+        for (const auto& child : next->subviews()) {
+            inside.push_back(child.get());
+        }
     }
     view->removeFromSuperview();
-    for (int t : gone) views_.erase(t);
     return true;
+}
+
+void ViewRegistry::clear() {
+    tags_.clear();
+    views_.clear();
 }
 
 std::shared_ptr<uikit::UIView> ViewRegistry::viewForTag(int tag) const {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/uikit/view.hpp"
 
@@ -17,14 +18,16 @@ class ViewRegistry {
 public:
     void addRootView(int tag, std::shared_ptr<uikit::UIView> view);
     void addView(int tag, std::string component, std::shared_ptr<uikit::UIView> view);
-    // Answers false (and changes nothing) when a tag is unknown.
+    // Answers false (and changes nothing) when a tag is unknown or the child is the parent or one of
+    // its ancestors.
     bool addChild(int parentTag, int childTag);
+    // Costs a step per view inside the removed one, however deep it is.
     bool removeView(int tag);
 
     std::shared_ptr<uikit::UIView> viewForTag(int tag) const;
     std::string componentForTag(int tag) const;
     std::size_t size() const { return views_.size(); }
-    void clear() { views_.clear(); }
+    void clear();
 
 private:
     struct Entry {
@@ -32,6 +35,7 @@ private:
         std::shared_ptr<uikit::UIView> view;
     };
     std::map<int, Entry> views_;
+    std::unordered_map<const uikit::UIView*, int> tags_;
 };
 
 }  // namespace runtime

@@ -9,12 +9,12 @@ CaptureProtectedView::CaptureProtectedView(Rect frame) : UIView(frame), field_(s
     addSubviewDirectly(field_);
 }
 
-void CaptureProtectedView::addSubview(std::shared_ptr<UIView> view) { canvas().addSubview(std::move(view)); }
+bool CaptureProtectedView::addSubview(std::shared_ptr<UIView> view) {
+    return canvas().addSubview(std::move(view));
+}
 
-std::shared_ptr<UIView> CaptureProtectedView::hitTest(Point point) {
-    auto hit = UIView::hitTest(point);
-    // The field and its canvas are the container's own machinery, not something to touch.
-    if (hit && (hit == field_ || hit.get() == &canvas())) {
+std::shared_ptr<UIView> CaptureProtectedView::touchTarget(std::shared_ptr<UIView> hit) {
+    if (hit == field_ || hit.get() == &canvas()) {
         return shared_from_this();
     }
     return hit;

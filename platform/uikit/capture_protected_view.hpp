@@ -22,8 +22,7 @@ public:
     explicit CaptureProtectedView(Rect frame);
 
     // Places `view` into the secure canvas, as its last subview.
-    void addSubview(std::shared_ptr<UIView> view) override;
-    std::shared_ptr<UIView> hitTest(Point point) override;
+    bool addSubview(std::shared_ptr<UIView> view) override;
 
     // The views added to the container, in the order added.
     const std::vector<std::shared_ptr<UIView>>& protectedSubviews() const { return canvas().subviews(); }
@@ -31,6 +30,8 @@ public:
 
 protected:
     void layoutSubviews() override;
+    // The field and its canvas are the container's own machinery, not something to touch.
+    std::shared_ptr<UIView> touchTarget(std::shared_ptr<UIView> hit) override;
 
 private:
     UIView& canvas() const { return *field_->canvasView(); }

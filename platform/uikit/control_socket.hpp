@@ -8,6 +8,7 @@
 //   answer   "ok\n" or "error\n", then the answer text; the server ends it by closing
 // This header holds what both ends share; the server and the client have their own headers.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@
 namespace uikit {
 
 enum class ControlStatus { Ok, Error };
+
+// The most an answer may hold, status line included: the client refuses a longer one.
+inline constexpr std::size_t maxControlAnswerBytes = 1 << 20;
+// The most an answer's text may hold, whatever its status.
+inline constexpr std::size_t maxControlAnswerTextBytes =
+    maxControlAnswerBytes - std::string_view("error\n").size();
 
 struct ControlAnswer {
     ControlStatus status = ControlStatus::Ok;

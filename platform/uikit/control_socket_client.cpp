@@ -16,9 +16,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using detail::UniqueFd;
 
-// More than any answer the host gives; a peer sending without end is cut off.
-constexpr std::size_t maxAnswerBytes = 1 << 20;
-
 // Waits for `events` until the deadline; false on time-out.
 bool waitFor(int fd, short events, Clock::time_point deadline) {
     for (;;) {
@@ -107,8 +104,10 @@ foundation::Result<std::string> sendControlMessage(const std::filesystem::path& 
         const ssize_t n = ::read(fd.get(), chunk, sizeof(chunk));
         if (n > 0) {
             reply.append(chunk, static_cast<std::size_t>(n));
-            if (reply.size() > maxAnswerBytes) {
-                return foundation::Error{"the host's answer is larger than " + std::to_string(maxAnswerBytes) + " bytes"};
+            // The host keeps its answers within the limit; a peer sending without end is cut off.
+            if (reply.size() > maxControlAnswerBytes) {
+                return foundation::Error{"the host's answer is larger than " +
+                                         std::to_string(maxControlAnswerBytes) + " bytes"};
             }
             continue;
         }

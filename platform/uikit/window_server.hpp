@@ -5,11 +5,14 @@
 // its frame in the window's coordinates. A hidden view is not drawn, nor is anything inside it; a
 // hidden window draws nothing. The one difference between the display and a capture: the content of a
 // secure text-field canvas (see text_field.hpp) is drawn on the display and left out of captures.
-// Main thread, like the views.
+// Main thread, like the views. However deep the tree, drawing walks it with a list of its own and the
+// listings grow with the number of views, not with their depth.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "platform/uikit/control_socket.hpp"
 #include "platform/uikit/view.hpp"
 
 namespace uikit {
@@ -36,11 +39,15 @@ public:
 
     // The names of the named views, in drawing order.
     static std::vector<std::string> names(const std::vector<DrawnView>& drawn);
-    // One line per named view, indented two spaces per named ancestor: "name x,y wxh".
+    // One line per named view, indented two spaces per named ancestor: "name x,y wxh". Past
+    // `maxIndentLevels` ancestors the indentation stops growing and the line starts with the count
+    // in brackets instead: "[40] name x,y wxh".
     static std::string describe(const std::vector<DrawnView>& drawn);
+    static constexpr int maxIndentLevels = 20;
     // "on screen:" with the display's lines, then "screenshot:" with the screenshot's: what the host
-    // answers when asked to compare the two for a window.
-    static std::string captureReport(const UIView& window);
+    // answers when asked to compare the two for a window. Never longer than `maxBytes`: a listing that
+    // does not fit is cut after a whole line and ends with a line saying how many were left out.
+    static std::string captureReport(const UIView& window, std::size_t maxBytes = maxControlAnswerTextBytes);
 };
 
 }  // namespace uikit

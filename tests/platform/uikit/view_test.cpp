@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/uikit/screen.hpp"
 #include "platform/uikit/window.hpp"
 
@@ -44,10 +46,121 @@ TEST(UIView, RefusesToMakeACycle) {
     auto parent = makeView({}, "parent");
     auto child = makeView({}, "child");
     parent->addSubview(child);
-    child->addSubview(parent);
+    EXPECT_FALSE(child->addSubview(parent));
     EXPECT_TRUE(child->subviews().empty());
     EXPECT_TRUE(child->isDescendantOf(*parent));
     EXPECT_FALSE(parent->isDescendantOf(*child));
+}
+
+// A tree: root > a > b > c, and root > side (which has a child of its own).
+struct CycleCase {
+    const char* name;
+    const char* parent;
+    const char* child;
+    bool added;
+};
+
+class UIViewCycles : public ::testing::TestWithParam<CycleCase> {};
+
+TEST_P(UIViewCycles, AnAddIsRefusedExactlyWhenTheChildIsTheParentOrAboveIt) {
+    std::map<std::string, std::shared_ptr<UIView>> views;
+    for (const char* name : {"root", "a", "b", "c", "side", "sideChild", "loose"})
+        views[name] = makeView({}, name);
+    views["root"]->addSubview(views["a"]);
+    views["a"]->addSubview(views["b"]);
+    views["b"]->addSubview(views["c"]);
+    views["root"]->addSubview(views["side"]);
+    views["side"]->addSubview(views["sideChild"]);
+    const auto& parent = views[GetParam().parent];
+    const auto& child = views[GetParam().child];
+    const auto before = child->superview();
+
+    EXPECT_EQ(parent->addSubview(child), GetParam().added);
+    EXPECT_EQ(child->superview(), GetParam().added ? parent : before);
+    EXPECT_EQ(views["root"]->superview(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UIView, UIViewCycles,
+    ::testing::Values(CycleCase{"itself", "b", "b", false}, CycleCase{"its parent", "c", "b", false},
+                      CycleCase{"the root from deep down", "c", "root", false},
+                      CycleCase{"a subtree under a deeper view of it", "c", "a", false},
+                      CycleCase{"a subtree under a sibling subtree", "sideChild", "a", true},
+                      CycleCase{"a leaf under a deep view", "c", "sideChild", true},
+                      CycleCase{"a loose view", "c", "loose", true},
+                      CycleCase{"a deep view under the root", "root", "c", true}),
+    [](const auto& caseInfo) {
+        std::string name = caseInfo.param.name;
+        for (auto& ch : name) {
+            if (ch == ' ')
+                ch = '_';
+        }
+        return name;
+    });
+
+// Counts the views alive, so that a test sees a whole tree go.
+class CountedView : public UIView {
+public:
+    explicit CountedView(Rect frame) : UIView(frame) { ++alive; }
+    ~CountedView() override { --alive; }
+    static inline int alive = 0;
+};
+
+enum class Growth { AtTheBottom, AtTheTop };
+
+class UIViewDeepChain : public ::testing::TestWithParam<Growth> {};
+
+// Deep enough that a walk recursing once per level would overflow the stack.
+constexpr int kDeep = 200'000;
+
+TEST_P(UIViewDeepChain, IsBuiltHitTestedAndFreedWithoutRecursing) {
+    std::shared_ptr<UIView> top;
+    UIView* deepest = nullptr;
+    {
+        std::shared_ptr<UIView> end = std::make_shared<CountedView>(Rect{{0, 0}, {100, 100}});
+        top = end;
+        deepest = end.get();
+        for (int i = 1; i < kDeep; ++i) {
+            auto view = std::make_shared<CountedView>(Rect{{0, 0}, {100, 100}});
+            if (GetParam() == Growth::AtTheBottom) {
+                ASSERT_TRUE(end->addSubview(view));
+                end = view;
+                deepest = view.get();
+            } else {
+                ASSERT_TRUE(view->addSubview(top));
+                top = view;
+            }
+        }
+    }
+    ASSERT_EQ(CountedView::alive, kDeep);
+    EXPECT_EQ(top->hitTest({50, 50}).get(), deepest);
+    EXPECT_TRUE(deepest->isDescendantOf(*top));
+    EXPECT_FALSE(deepest->addSubview(top));
+
+    top.reset();
+    EXPECT_EQ(CountedView::alive, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(UIView, UIViewDeepChain, ::testing::Values(Growth::AtTheBottom, Growth::AtTheTop),
+                         [](const auto& caseInfo) {
+                             return std::string(caseInfo.param == Growth::AtTheBottom ? "GrowingAtTheBottom"
+                                                                                      : "GrowingAtTheTop");
+                         });
+
+TEST(UIView, ASubviewHeldElsewhereOutlivesItsTreeWithNoSuperview) {
+    auto root = makeView({}, "root");
+    auto middle = makeView({}, "middle");
+    auto kept = makeView({}, "kept");
+    auto keptChild = makeView({}, "keptChild");
+    root->addSubview(middle);
+    middle->addSubview(kept);
+    kept->addSubview(keptChild);
+    middle.reset();
+    root.reset();
+    EXPECT_EQ(kept->superview(), nullptr);
+    ASSERT_EQ(kept->subviews().size(), 1u);
+    EXPECT_EQ(kept->subviews()[0], keptChild);
+    EXPECT_EQ(keptChild->superview(), kept);
 }
 
 TEST(UIView, HitTestFindsTheDeepestVisibleFrontMostView) {
