@@ -12,6 +12,11 @@
 // the running tasks finish and the queued ones are destroyed without running, so a resolve block or a
 // completion still queued is dropped, not run.
 //
+// Two threads of the program stand apart, each started and joined by its owner: the control socket
+// server's I/O thread and the URL session's transfer thread. Both block in a poll of their own
+// descriptors, which no queue here can wait on, and run no task of the program (their headers say
+// more); both are stopped before shutDown(). The JavaScript engine starts helper threads of its own.
+//
 // One host exists at a time; ThreadHost::current() answers it for code that needs a shared queue
 // (the cooperative pool, the URL session's callback queue) without being handed one.
 

@@ -8,6 +8,11 @@
 // thread of the session (a curl multi handle). The temporary file is removed after the completion
 // returns unless the completion has moved it away — so move it within the completion.
 //
+// The worker thread stands apart from the thread host: it blocks in curl's own poll of the transfers'
+// sockets, which no queue of the thread host can wait on, and it runs no task of the program (the
+// completions go to the callback queue). The session starts it and joins it when it goes; the shared
+// session is uninstalled before the thread host shuts down. With no transfer it sleeps until one comes.
+//
 // Only http and https are fetched, and redirects are followed to http and https only, at most 10.
 // A file, data or ftp URL gets what the platform gives for a response that is not HTTP — a
 // `URLResponse` without an HTTP part — and nothing is read from it; any other URL, relative ones

@@ -97,6 +97,8 @@ foundation::Result<std::string> sendControlMessage(const std::filesystem::path& 
         break;
     }
     ::shutdown(fd.get(), SHUT_WR);
+    // Once the whole request is out, the host may act on it even if its answer comes too late.
+    const std::string timedOutAfterSending = timedOut + "; the event may still be delivered";
 
     std::string reply;
     char chunk[16 * 1024];
@@ -119,7 +121,7 @@ foundation::Result<std::string> sendControlMessage(const std::filesystem::path& 
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             if (!waitFor(fd.get(), POLLIN, deadline)) {
-                return foundation::Error{timedOut};
+                return foundation::Error{timedOutAfterSending};
             }
             continue;
         }

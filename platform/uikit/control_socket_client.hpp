@@ -13,8 +13,10 @@ namespace uikit {
 
 // Sends `message` to the host listening on controlSocketPath(home) and waits at most `timeout` for
 // the whole exchange. An "ok" answer gives its text; an "error" answer gives an error with its text;
-// so do no listening host, a socket of another user, a time-out and a malformed answer.
-foundation::Result<std::string> sendControlMessage(const std::filesystem::path& home, std::string_view message,
-                                                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// so do no listening host, a socket of another user, a time-out and a malformed answer. A time-out
+// after the whole request went out says that the event may still be delivered.
+foundation::Result<std::string> sendControlMessage(
+    const std::filesystem::path& home, std::string_view message,
+    std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 }  // namespace uikit

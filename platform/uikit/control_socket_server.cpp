@@ -7,12 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -28,6 +31,9 @@ namespace {
 
 // Time left to hand over an answer once the exchange itself has timed out or been refused.
 constexpr std::chrono::milliseconds answerGrace{1000};
+// With every connection taken, one still sending its request is closed to make room only once it has
+// been open this long: a client that has just connected gets the time to send.
+constexpr std::chrono::milliseconds minimumAgeToMakeRoom{200};
 
 struct Connection {
     enum class Phase {
@@ -38,6 +44,7 @@ struct Connection {
     };
     UniqueFd fd;
     Phase phase = Phase::Reading;
+    Clock::time_point accepted;
     Clock::time_point deadline;
     std::string input;
     bool inputClosed = false;
@@ -62,6 +69,12 @@ bool isLiveSocket(const std::filesystem::path& path) {
 
 }  // namespace
 
+// Whether the client at the other end of `fd` has closed its connection (not only its sending side).
+bool clientHasGone(const UniqueFd& fd) {
+    pollfd entry{fd.get(), 0, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLHUP | POLLERR)) != 0;
+}
+
 struct ControlSocketServer::Core {
     std::filesystem::path socketPath;
     dev_t socketDevice = 0;
@@ -70,7 +83,6 @@ struct ControlSocketServer::Core {
     UniqueFd listenFd;
     UniqueFd wakeFd;
     std::weak_ptr<Core> weakSelf;
-    dispatch::TaskRunnerRef runner;
     ControlHandler handler;
     ControlServerOptions options;
     uid_t allowedUid = 0;
@@ -80,6 +92,20 @@ struct ControlSocketServer::Core {
     bool stopped = false;  // under handlerMutex
     // Recursive, so that a handler may stop the server it runs for.
     std::recursive_mutex handlerMutex;
+
+    // Requests waiting for the runner, oldest first, each with a copy of its connection's descriptor
+    // so that the runner can see at the last moment whether the client is still there. At most one
+    // task of the server is on the runner (`taskPosted`); `runner` is gone once the server stops.
+    struct Queued {
+        std::uint64_t id = 0;
+        std::string request;
+        UniqueFd client;
+    };
+    std::mutex queueMutex;
+    dispatch::TaskRunnerRef runner;
+    std::deque<Queued> queued;
+    bool taskPosted = false;
+    std::uint64_t handling = 0;  // the request whose handler runs; 0 for none
 
     std::mutex answersMutex;
     std::vector<std::pair<std::uint64_t, ControlAnswer>> answers;
@@ -96,6 +122,91 @@ struct ControlSocketServer::Core {
         }
         wake();
     }
+
+    // I/O thread: queues a whole request for the handler.
+    void enqueue(std::uint64_t id, std::string request, int clientFd) {
+        std::lock_guard lock(queueMutex);
+        if (!runner) {
+            return;
+        }
+        // Without a copy of the descriptor (out of descriptors) the hang-up is still seen by the
+        // I/O thread, only later.
+        queued.push_back({id, std::move(request), UniqueFd(::fcntl(clientFd, F_DUPFD_CLOEXEC, 0))});
+        postTaskLocked();
+    }
+
+    void postTaskLocked() {
+        if (!taskPosted && runner && !queued.empty()) {
+            taskPosted = true;
+            runner->post([core = weakSelf] {
+                if (const auto self = core.lock()) {
+                    self->handleNext();
+                }
+            });
+        }
+    }
+
+    enum class Withdrawal { Dropped, Handling, Answered };
+    // I/O thread: takes a request back whose client hung up or whose exchange timed out.
+    Withdrawal withdraw(std::uint64_t id) {
+        std::lock_guard lock(queueMutex);
+        if (handling == id) {
+            return Withdrawal::Handling;
+        }
+        const auto it =
+            std::find_if(queued.begin(), queued.end(), [id](const Queued& q) { return q.id == id; });
+        if (it == queued.end()) {
+            return Withdrawal::Answered;
+        }
+        queued.erase(it);
+        return Withdrawal::Dropped;
+    }
+
+    // Runner: hands the oldest request whose client is still there to the handler, then posts itself
+    // again while requests wait.
+    void handleNext() {
+        Queued next;
+        {
+            std::lock_guard lock(queueMutex);
+            taskPosted = false;
+            while (!queued.empty() && clientHasGone(queued.front().client)) {
+                queued.pop_front();
+            }
+            if (queued.empty()) {
+                return;
+            }
+            next = std::move(queued.front());
+            queued.pop_front();
+            handling = next.id;
+        }
+        std::optional<ControlAnswer> reply;
+        {
+            std::lock_guard lock(handlerMutex);
+            if (!stopped) {
+                try {
+                    reply = handler(next.request);
+                } catch (const std::exception& e) {
+                    reply = ControlAnswer::error(std::string("the host failed to handle the request: ") +
+                                                 e.what());
+                } catch (...) {
+                    reply = ControlAnswer::error("the host failed to handle the request");
+                }
+            }
+        }
+        if (reply) {
+            deliver(next.id, std::move(*reply));
+        }
+        std::lock_guard lock(queueMutex);
+        handling = 0;
+        postTaskLocked();
+    }
+
+    using Connections = std::map<std::uint64_t, Connection>;
+    // I/O thread: the client has ended its request; it waits for the handler.
+    void requestComplete(std::uint64_t id, Connection& connection);
+    // I/O thread, with every connection taken: closes the oldest one still sending its request, if it
+    // has had long enough, after reading what it sent. Answers whether there is room now.
+    bool makeRoom(Connections& connections);
 
     void run();
 };
@@ -157,16 +268,68 @@ bool writeSome(Connection& connection) {
     if (connection.inputClosed) {
         return false;
     }
-    // Closing with unread input would reset the connection and could lose the answer on the way.
+    // Closing with unread input would reset the connection and could lose the answer on the way. A
+    // client that has its answer gets a moment to close, not the whole exchange.
     connection.phase = Connection::Phase::Draining;
     connection.discardInput = true;
+    connection.deadline = std::min(connection.deadline, Clock::now() + answerGrace);
     return true;
 }
 
 }  // namespace
 
+namespace {
+
+using Connections = std::map<std::uint64_t, Connection>;
+
+// The oldest connection still sending its request, or end().
+Connections::iterator oldestUnfinishedRequest(Connections& connections) {
+    auto oldest = connections.end();
+    for (auto it = connections.begin(); it != connections.end(); ++it) {
+        if (it->second.phase == Connection::Phase::Reading &&
+            (oldest == connections.end() || it->second.accepted < oldest->second.accepted)) {
+            oldest = it;
+        }
+    }
+    return oldest;
+}
+
+}  // namespace
+
+void ControlSocketServer::Core::requestComplete(std::uint64_t id, Connection& connection) {
+    connection.phase = Connection::Phase::Waiting;
+    enqueue(id, std::move(connection.input), connection.fd.get());
+}
+
+bool ControlSocketServer::Core::makeRoom(Connections& connections) {
+    const auto now = Clock::now();
+    for (;;) {
+        const auto oldest = oldestUnfinishedRequest(connections);
+        if (oldest == connections.end() || now < oldest->second.accepted + minimumAgeToMakeRoom) {
+            return false;
+        }
+        // What the client has sent by now may finish its request: then it waits for its answer.
+        Connection& connection = oldest->second;
+        if (!readSome(connection, options.maxRequestBytes)) {
+            connections.erase(oldest);
+            return true;
+        }
+        if (connection.phase == Connection::Phase::Reading && connection.inputClosed) {
+            requestComplete(oldest->first, connection);
+        }
+        if (connection.phase != Connection::Phase::Reading) {
+            continue;
+        }
+        answer(connection, ControlAnswer::error("too many connections are open: closed to serve another "
+                                                "before this one sent its request"));
+        writeSome(connection);  // one try; it is closed either way
+        connections.erase(oldest);
+        return true;
+    }
+}
+
 void ControlSocketServer::Core::run() {
-    std::map<std::uint64_t, Connection> connections;
+    Connections connections;
     std::uint64_t nextId = 1;
     std::vector<pollfd> fds;
     std::vector<std::uint64_t> ids;
@@ -178,11 +341,23 @@ void ControlSocketServer::Core::run() {
         ids.clear();
         fds.push_back({wakeFd.get(), POLLIN, 0});
         const bool paused = Clock::now() < acceptPausedUntil;
-        const bool accepting = connections.size() < options.maxConnections && !paused;
+        auto nearest = paused ? acceptPausedUntil : Clock::time_point::max();
+        bool accepting = !paused;
+        if (accepting && connections.size() >= options.maxConnections) {
+            // Full: room comes only from a request unfinished for long enough (or from an exchange
+            // that ends).
+            const auto oldest = oldestUnfinishedRequest(connections);
+            const auto closableAt = oldest == connections.end()
+                                        ? Clock::time_point::max()
+                                        : oldest->second.accepted + minimumAgeToMakeRoom;
+            if (closableAt > Clock::now()) {
+                accepting = false;
+                nearest = std::min(nearest, closableAt);
+            }
+        }
         if (accepting) {
             fds.push_back({listenFd.get(), POLLIN, 0});
         }
-        auto nearest = paused ? acceptPausedUntil : Clock::time_point::max();
         for (auto& [id, connection] : connections) {
             short events = 0;
             if (!connection.inputClosed && connection.phase != Connection::Phase::Waiting) {
@@ -225,7 +400,10 @@ void ControlSocketServer::Core::run() {
         }
 
         if (accepting && (fds[1].revents & POLLIN)) {
-            while (connections.size() < options.maxConnections) {
+            for (;;) {
+                if (connections.size() >= options.maxConnections && !makeRoom(connections)) {
+                    break;
+                }
                 UniqueFd fd(::accept4(listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
                 if (!fd) {
                     if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
@@ -235,7 +413,8 @@ void ControlSocketServer::Core::run() {
                 }
                 Connection connection;
                 connection.fd = std::move(fd);
-                connection.deadline = Clock::now() + options.exchangeTimeout;
+                connection.accepted = Clock::now();
+                connection.deadline = connection.accepted + options.exchangeTimeout;
                 const auto peer = detail::peerUid(connection.fd.get());
                 if (!peer || *peer != allowedUid) {
                     connection.discardInput = true;
@@ -255,37 +434,19 @@ void ControlSocketServer::Core::run() {
             }
             Connection& connection = it->second;
             bool keep = true;
-            if (revents & (POLLIN | POLLHUP | POLLERR)) {
-                if (connection.phase == Connection::Phase::Waiting) {
-                    // The client hung up while the handler works; its answer has nowhere to go.
+            if (connection.phase == Connection::Phase::Waiting) {
+                // The client hung up while its request waits: the request goes too, unless its
+                // handler has started; the answer has nowhere to go either way. (Readable input is no
+                // sign of that: the request may have been finished while making room.)
+                if (revents & (POLLHUP | POLLERR)) {
+                    withdraw(ids[i]);
                     keep = false;
-                } else {
-                    keep = readSome(connection, options.maxRequestBytes);
                 }
+            } else if (revents & (POLLIN | POLLHUP | POLLERR)) {
+                keep = readSome(connection, options.maxRequestBytes);
             }
             if (keep && connection.phase == Connection::Phase::Reading && connection.inputClosed) {
-                connection.phase = Connection::Phase::Waiting;
-                runner->post([core = weakSelf, id = ids[i], request = std::move(connection.input)]() {
-                    const auto self = core.lock();
-                    if (!self) {
-                        return;
-                    }
-                    ControlAnswer reply;
-                    {
-                        std::lock_guard lock(self->handlerMutex);
-                        if (self->stopped) {
-                            return;
-                        }
-                        try {
-                            reply = self->handler(request);
-                        } catch (const std::exception& e) {
-                            reply = ControlAnswer::error(std::string("the host failed to handle the request: ") + e.what());
-                        } catch (...) {
-                            reply = ControlAnswer::error("the host failed to handle the request");
-                        }
-                    }
-                    self->deliver(id, std::move(reply));
-                });
+                requestComplete(ids[i], connection);
             }
             if (keep && connection.phase == Connection::Phase::Writing && (revents & POLLOUT)) {
                 keep = writeSome(connection);
@@ -302,12 +463,31 @@ void ControlSocketServer::Core::run() {
                 ++it;
                 continue;
             }
-            if (connection.phase == Connection::Phase::Reading || connection.phase == Connection::Phase::Waiting) {
-                const bool waiting = connection.phase == Connection::Phase::Waiting;
+            std::optional<ControlAnswer> reply;
+            if (connection.phase == Connection::Phase::Reading) {
+                reply = ControlAnswer::error("timed out waiting for the request");
+            } else if (connection.phase == Connection::Phase::Waiting) {
+                switch (withdraw(it->first)) {
+                    case Withdrawal::Dropped:
+                        reply = ControlAnswer::error("the host did not answer in time");
+                        break;
+                    case Withdrawal::Handling:
+                        reply = ControlAnswer::error(
+                            "the host is still handling the request and did not answer in time; the event "
+                            "may "
+                            "still be delivered");
+                        break;
+                    case Withdrawal::Answered:
+                        // The answer is on its way to this thread: wait a moment more for it.
+                        connection.deadline = now + answerGrace;
+                        ++it;
+                        continue;
+                }
+            }
+            if (reply) {
                 connection.discardInput = true;
                 connection.deadline = now + answerGrace;
-                answer(connection, ControlAnswer::error(waiting ? "the host did not answer in time"
-                                                                : "timed out waiting for the request"));
+                answer(connection, *reply);
                 if (writeSome(connection)) {
                     ++it;
                     continue;
@@ -438,9 +618,13 @@ void ControlSocketServer::stop() {
         core_->wake();
         core_->thread.join();
     }
-    // Only the I/O thread posted to the runner. A task still running may keep the core alive; it
-    // must not keep the runner alive too, or the runner could end up destroyed on its own thread.
-    core_->runner.reset();
+    // A task still running may keep the core alive; it must not keep the runner alive too, or the
+    // runner could end up destroyed on its own thread.
+    {
+        std::lock_guard lock(core_->queueMutex);
+        core_->runner.reset();
+        core_->queued.clear();
+    }
     if (core_->listenFd) {
         // Only our own socket file goes; the lock is given up after it, never before.
         struct stat current {};

@@ -10,10 +10,21 @@
 //   a dead host is replaced; a live host's socket is never taken over; anything else at the path
 //   is left alone and reported.
 // - A request larger than `maxRequestBytes`, or not finished within `exchangeTimeout`, is answered
-//   with an error without reaching the handler; so is a handler that throws or does not answer in
-//   time. The server keeps serving whatever it is sent.
-// The server owns one I/O thread (started by `listen`, joined by `stop`); connections are served
-// side by side on it, and only the handler runs on the runner.
+//   with an error without reaching the handler; so is a handler that throws. The server keeps serving
+//   whatever it is sent.
+// - Clients that connect and send nothing cannot shut others out: when `maxConnections` are open, a
+//   new connection closes the oldest one that is still sending its request, once that one has had a
+//   fifth of a second, and tells it so.
+// - Requests wait for the runner in the server's own queue, in the order they came, and reach it one
+//   task at a time: the runner never holds more than one task of the server, however many clients
+//   wait. A request whose client hangs up before its handler starts is dropped, never handled; so is
+//   one whose exchange times out first, whose client is told "the host did not answer in time". A
+//   handler that has started runs to its end; if the exchange times out meanwhile, the client is told
+//   that the event may still be delivered.
+//
+// The server's I/O thread stands apart from the thread host: it blocks in poll(2) on the sockets,
+// which no queue of the thread host can wait on, and it runs no task of the program. `listen` starts
+// it and `stop` joins it; UIApplicationMain stops the server before the thread host shuts down.
 
 #include <sys/types.h>
 
@@ -33,10 +44,11 @@ namespace uikit {
 
 struct ControlServerOptions {
     std::size_t maxRequestBytes = 64 * 1024;
-    // From accepting a connection to having handed its answer over.
-    std::chrono::milliseconds exchangeTimeout{10'000};
-    // Connections served at once; more wait in the listen backlog.
-    std::size_t maxConnections = 32;
+    // From accepting a connection to having handed its answer over; shorter than the client's own
+    // default time-out, so that a client hears what became of its request.
+    std::chrono::milliseconds exchangeTimeout{8'000};
+    // Connections open at once; past it a new one closes the oldest that has not sent its request.
+    std::size_t maxConnections = 128;
     // The user allowed to connect; nothing means our own effective user.
     std::optional<uid_t> allowedPeerUid = std::nullopt;
 };
@@ -59,7 +71,8 @@ public:
     ControlSocketServer& operator=(const ControlSocketServer&) = delete;
 
     // Closes every connection, removes the socket file and releases the home. Waits for a handler
-    // call running on another thread; once it returns the handler is not called again. Idempotent.
+    // call running on another thread; once it returns the handler is not called again, and requests
+    // still queued are dropped. Idempotent.
     void stop();
 
     const std::filesystem::path& socketPath() const;

@@ -172,16 +172,171 @@ TEST_F(ControlSocket, ASlowHandlerIsTimedOutByServerAndClient) {
 
     const auto byServer = sendControlMessage(home_.path(), "slow", 5s);
     ASSERT_FALSE(byServer);
-    EXPECT_EQ(byServer.error().message, "the host did not answer in time");
+    EXPECT_EQ(byServer.error().message,
+              "the host is still handling the request and did not answer in time; the event may still be "
+              "delivered");
 
     const auto byClient = sendControlMessage(home_.path(), "slow", 100ms);
     ASSERT_FALSE(byClient);
     EXPECT_TRUE(byClient.error().message.starts_with("timed out after 100 ms")) << byClient.error().message;
+    EXPECT_TRUE(byClient.error().message.ends_with("; the event may still be delivered"))
+        << byClient.error().message;
 
     release.set_value();
     const auto after = sendControlMessage(home_.path(), "fast");
     ASSERT_TRUE(after) << after.error().message;
     EXPECT_EQ(after.value(), "done");
+}
+
+// Holds a runner busy with one task until released (at the latest when it goes).
+class BlockedRunner {
+public:
+    explicit BlockedRunner(dispatch::TaskRunner& runner) {
+        runner.post([released = released_.get_future().share()] { released.wait_for(30s); });
+    }
+    ~BlockedRunner() { release(); }
+    void release() {
+        if (!done_) {
+            done_ = true;
+            released_.set_value();
+        }
+    }
+
+private:
+    std::promise<void> released_;
+    bool done_ = false;
+};
+
+// Passes tasks on to another runner and counts those that wait there.
+class CountingRunner final : public dispatch::TaskRunner {
+public:
+    explicit CountingRunner(dispatch::TaskRunnerRef inner) : inner_(std::move(inner)) {}
+    void post(dispatch::Task task) override {
+        ++waiting_;
+        inner_->post([this, task = std::move(task)]() mutable {
+            --waiting_;
+            std::move(task)();
+        });
+    }
+    void postDelayed(dispatch::Task task, std::chrono::milliseconds delay) override {
+        inner_->postDelayed(std::move(task), delay);
+    }
+    bool runsTasksOnCurrentThread() const override { return inner_->runsTasksOnCurrentThread(); }
+    int waiting() const { return waiting_.load(); }
+
+private:
+    dispatch::TaskRunnerRef inner_;
+    std::atomic<int> waiting_{0};
+};
+
+// A connection that sends nothing; its connect gives up after two seconds (a full backlog).
+detail::UniqueFd connectIdle(const fs::path& home) {
+    detail::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const auto address = detail::socketAddress(controlSocketPath(home)).value();
+    const timeval limit{2, 0};
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        return detail::UniqueFd();
+    }
+    return fd;
+}
+
+std::string readAll(const detail::UniqueFd& fd) {
+    std::string reply;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd.get(), chunk, sizeof(chunk))) > 0)
+        reply.append(chunk, static_cast<std::size_t>(got));
+    return reply;
+}
+
+struct IdleCase {
+    const char* name;
+    friend void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.name; }
+    int idleClients;
+    std::size_t maxConnections;
+    int closedToMakeRoom;  // the oldest idle clients, told why
+};
+
+class ControlSocketIdleClients : public ControlSocket, public testing::WithParamInterface<IdleCase> {};
+
+TEST_P(ControlSocketIdleClients, CannotShutOutAClientWithAnEvent) {
+    const auto& param = GetParam();
+    ControlServerOptions options;
+    options.maxConnections = param.maxConnections;
+    auto server = listen(echo(), options);
+    ASSERT_TRUE(server);
+    std::vector<detail::UniqueFd> idle;
+    for (int i = 0; i < param.idleClients; ++i) {
+        idle.push_back(connectIdle(home_.path()));
+        ASSERT_TRUE(idle.back()) << "idle client " << i << " could not connect";
+    }
+    // Far less than the eight seconds an idle client may hold its connection.
+    const auto answer = sendControlMessage(home_.path(), "event", 2s);
+    ASSERT_TRUE(answer) << answer.error().message;
+    EXPECT_EQ(answer.value(), "echo:event");
+    for (int i = 0; i < param.closedToMakeRoom; ++i) {
+        EXPECT_EQ(
+            readAll(idle[static_cast<std::size_t>(i)]),
+            "error\ntoo many connections are open: closed to serve another before this one sent its request")
+            << "idle client " << i;
+    }
+    EXPECT_EQ(handled_, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, ControlSocketIdleClients,
+                         testing::Values(IdleCase{"SixtyFourWithTheDefaultLimit", 64,
+                                                  ControlServerOptions{}.maxConnections, 0},
+                                         IdleCase{"MoreThanTheLimit", 8, 4, 5}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(ControlSocket, ClientsThatHangUpWhileTheRunnerIsBusyLeaveNoWorkBehind) {
+    auto counting = std::make_shared<CountingRunner>(runner_);
+    auto server = ControlSocketServer::listen(home_.path(), counting, echo(), {.maxRequestBytes = 64});
+    ASSERT_TRUE(server) << server.error().message;
+    BlockedRunner blocked(*runner_);
+    const auto address = detail::socketAddress(controlSocketPath(home_.path())).value();
+    constexpr int hangUps = 3000;
+    for (int i = 0; i < hangUps; ++i) {
+        detail::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << i;
+        ASSERT_EQ(::send(fd.get(), "gone", 4, MSG_NOSIGNAL), 4);
+        ::shutdown(fd.get(), SHUT_WR);
+    }
+    // Answered by the server's own thread after it has read every request sent before it.
+    const auto oversized = sendControlMessage(home_.path(), std::string(100, 'x'));
+    ASSERT_FALSE(oversized);
+    EXPECT_EQ(oversized.error().message, "request larger than 64 bytes");
+    EXPECT_LE(counting->waiting(), 1);
+
+    blocked.release();
+    ASSERT_TRUE(runner_->drain());
+    EXPECT_EQ(handled_, 0);
+    const auto live = sendControlMessage(home_.path(), "live");
+    ASSERT_TRUE(live) << live.error().message;
+    EXPECT_EQ(handled_, 1);
+}
+
+TEST_F(ControlSocket, ARequestTimedOutBeforeItsHandlerStartedIsNeverHandled) {
+    std::vector<std::string> seen;
+    auto server = listen(
+        [&](std::string_view request) {
+            seen.emplace_back(request);
+            return ControlAnswer::ok("done");
+        },
+        {.exchangeTimeout = 300ms});
+    ASSERT_TRUE(server);
+    BlockedRunner blocked(*runner_);
+    const auto late = sendControlMessage(home_.path(), "late", 5s);
+    ASSERT_FALSE(late);
+    EXPECT_EQ(late.error().message, "the host did not answer in time");
+
+    blocked.release();
+    const auto after = sendControlMessage(home_.path(), "after", 5s);
+    ASSERT_TRUE(after) << after.error().message;
+    ASSERT_TRUE(runner_->drain());
+    EXPECT_EQ(seen, std::vector<std::string>{"after"});
 }
 
 TEST_F(ControlSocket, ServesConcurrentClients) {
