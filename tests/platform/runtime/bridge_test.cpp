@@ -178,6 +178,8 @@ TEST_F(Bridge, SettlementsReachTheScriptInTheOrderTheyAreMade) {
 TEST_F(Bridge, ASecondSettlementIsIgnoredAndLoggedAsAFault) {
     ASSERT_TRUE(start("NativeModules.TestModule.settleTwice().then(v => console.log(v), e => console.log('rejected'));"));
     EXPECT_THAT(consoleLines(), ElementsAre("first"));
+    // The script may be idle before the method, still on its queue, has made its later calls.
+    EXPECT_TRUE(waitFor([&] { return runtimeLines(runtime::LogLevel::Fault).size() >= 2u; }));
     auto faults = runtimeLines(runtime::LogLevel::Fault);
     ASSERT_EQ(faults.size(), 2u);
     EXPECT_THAT(faults[0], HasSubstr("TestModule.settleTwice: the resolve block was called after"));
