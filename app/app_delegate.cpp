@@ -65,10 +65,10 @@ bool AppDelegate::continueUserActivity(uikit::UIApplication& application, const 
     return true;
 }
 
-std::filesystem::path AppDelegate::sourceURLForBridge(runtime::Bridge&) { return bundleURL(); }
+runtime::ScriptBundle AppDelegate::sourceURLForBridge(runtime::Bridge&) { return bundleURL(); }
 
-std::filesystem::path AppDelegate::bundleURL() {
-    if (auto location = services::UpdateClient::bundleURL()) return *location;
+runtime::ScriptBundle AppDelegate::bundleURL() {
+    if (auto bundle = services::UpdateClient::bundleURL()) return std::move(*bundle);
     // Neither a verified update nor a shipped bundle: the runtime's own default, which then fails to
     // load and takes the splash away.
     return AppDelegateBase::bundleURL();

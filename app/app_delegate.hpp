@@ -56,8 +56,8 @@ public:
     bool continueUserActivity(uikit::UIApplication& application, const uikit::UserActivity& userActivity,
                               const uikit::RestorationHandler& restorationHandler) override;
     // 6. The source-location hook and 7. the bundle-location hook.
-    std::filesystem::path sourceURLForBridge(runtime::Bridge& bridge) override;
-    std::filesystem::path bundleURL() override;
+    runtime::ScriptBundle sourceURLForBridge(runtime::Bridge& bridge) override;
+    runtime::ScriptBundle bundleURL() override;
     // 8. application:didRegisterForRemoteNotificationsWithDeviceToken:
     void didRegisterForRemoteNotificationsWithDeviceToken(uikit::UIApplication& application,
                                                           const std::vector<std::uint8_t>& deviceToken) override;

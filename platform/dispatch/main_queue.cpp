@@ -1,7 +1,9 @@
 #include "platform/dispatch/main_queue.hpp"
 
+#include <asio/buffer.hpp>
 #include <cassert>
-#include <csignal>
+
+#include "platform/dispatch/termination_signals.hpp"
 
 namespace dispatch {
 
@@ -47,14 +49,23 @@ void MainQueue::quit(int status) {
 
 namespace dispatch {
 
-void MainQueue::quitOnTerminationSignals() {
-    if (signals_) {
-        return;
+bool MainQueue::quitOnTerminationSignals(std::chrono::milliseconds grace) {
+    if (!TerminationSignals::install(grace)) {
+        return false;
     }
-    signals_ = std::make_unique<asio::signal_set>(loop_.context(), SIGINT, SIGTERM);
-    signals_->async_wait([this](const std::error_code& error, int number) {
-        if (!error) quit(128 + number);
-    });
+    if (terminationWake_) {
+        return true;
+    }
+    const int wake = TerminationSignals::openWakeDescriptor();
+    if (wake < 0) {
+        return false;
+    }
+    terminationWake_ = std::make_unique<asio::posix::stream_descriptor>(loop_.context(), wake);
+    terminationWake_->async_read_some(asio::buffer(&terminationCount_, sizeof terminationCount_),
+                                      [this](const std::error_code& error, std::size_t) {
+                                          if (!error) quit(128 + TerminationSignals::received());
+                                      });
+    return true;
 }
 
 }  // namespace dispatch

@@ -5,9 +5,10 @@
 // a delayed task runs no earlier than its delay, after the tasks already due. Tasks still queued when
 // the queue is destroyed are destroyed without running. Posting from any thread is safe.
 
-#include <asio/signal_set.hpp>
+#include <asio/posix/stream_descriptor.hpp>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -31,16 +32,19 @@ public:
     bool runFor(std::chrono::milliseconds timeout);
     // Ends the current run() (from any thread) with `status`; before run() started, the next one.
     void quit(int status = 0);
-    // From now on SIGINT and SIGTERM end the main loop with status 128 + the signal's number. The
-    // signal is handled as a task of the main queue; no thread is made for it.
-    void quitOnTerminationSignals();
+    // From now on SIGINT and SIGTERM end the main loop with status 128 + the signal's number; the
+    // quit runs as a task of the main queue, and no thread is made for it. A process still running
+    // `grace` after the signal, or given a second one, ends at once (termination_signals.hpp).
+    // Answers false when the handlers cannot be installed.
+    bool quitOnTerminationSignals(std::chrono::milliseconds grace);
 
 private:
     detail::RunLoop loop_{std::chrono::microseconds(20)};
     std::thread::id owner_;
     std::atomic<int> status_{0};
     std::atomic<bool> quitPending_{false};
-    std::unique_ptr<asio::signal_set> signals_;
+    std::unique_ptr<asio::posix::stream_descriptor> terminationWake_;
+    std::uint64_t terminationCount_ = 0;
 };
 
 }  // namespace dispatch

@@ -1,5 +1,7 @@
 #include "platform/runtime/app_delegate_base.hpp"
 
+#include <cassert>
+
 #include "platform/foundation/bundle.hpp"
 #include "platform/runtime/root_view.hpp"
 #include "platform/uikit/screen.hpp"
@@ -7,7 +9,13 @@
 
 namespace runtime {
 
-AppDelegateBase::~AppDelegateBase() { invalidate(); }
+AppDelegateBase::~AppDelegateBase() {
+    // Ending the bridge here would be too late: the parts of a derived delegate are gone by now, and
+    // the script's thread may still be calling them (bridgeDidBecomeIdle).
+    assert((!bridge_ || !bridge_->isValid()) && "end the bridge (applicationWillTerminate) before destroying it");
+}
+
+void AppDelegateBase::applicationWillTerminate(uikit::UIApplication&) { invalidate(); }
 
 bool AppDelegateBase::didFinishLaunchingWithOptions(uikit::UIApplication&, const uikit::LaunchOptions& launchOptions) {
     if (automaticallyLoadWindow_) {
@@ -38,9 +46,9 @@ void AppDelegateBase::loadReactNativeWindow(const uikit::LaunchOptions& launchOp
     window_->makeKeyAndVisible();
 }
 
-std::filesystem::path AppDelegateBase::sourceURLForBridge(Bridge&) { return bundleURL(); }
+ScriptBundle AppDelegateBase::sourceURLForBridge(Bridge&) { return bundleURL(); }
 
-std::filesystem::path AppDelegateBase::bundleURL() {
+ScriptBundle AppDelegateBase::bundleURL() {
     auto path = foundation::Bundle::main().pathForResource("main", "jsbundle");
     return path ? *path : foundation::Bundle::main().resourcePath() / "main.jsbundle";
 }

@@ -8,7 +8,9 @@
 // window key and visible. It answers true. Its handlers of token registration and remote
 // notifications do nothing but answer a push that nobody answered ("no data"). The newer-architecture switches (new architecture,
 // bridgeless mode, the newer renderer, the newer module system) are all off: the bridge runs in its
-// classic mode, and nothing else is offered. Main thread.
+// classic mode, and nothing else is offered. applicationWillTerminate ends the bridge: the owner of
+// the delegate calls it (or invalidate()) before destroying it, because the bridge calls the delegate
+// from the JavaScript thread until it has ended. Main thread.
 //
 //   class AppDelegate : public runtime::AppDelegateBase {
 //       bool didFinishLaunchingWithOptions(uikit::UIApplication& app, const uikit::LaunchOptions& o) override {
@@ -58,12 +60,15 @@ public:
     void didReceiveRemoteNotification(uikit::UIApplication& application, const foundation::Value& userInfo,
                                       uikit::FetchCompletionHandler completionHandler) override;
 
+    // applicationWillTerminate: ends the bridge.
+    void applicationWillTerminate(uikit::UIApplication& application) override;
+
     // Loads the window: bridge, root view, root view controller, window, key and visible.
     void loadReactNativeWindow(const uikit::LaunchOptions& launchOptions);
 
     // The source-location hook (the bridge is not used by default) and the bundle-location hook.
-    std::filesystem::path sourceURLForBridge(Bridge& bridge) override;
-    virtual std::filesystem::path bundleURL();
+    ScriptBundle sourceURLForBridge(Bridge& bridge) override;
+    virtual ScriptBundle bundleURL();
     // The root-view hook: the root view of `moduleName` for the bridge.
     virtual std::shared_ptr<uikit::UIView> createRootViewWithBridge(Bridge& bridge, const std::string& moduleName,
                                                                      const ValueMap& initProps);
@@ -78,7 +83,7 @@ public:
     void setWindow(std::shared_ptr<uikit::UIWindow> window) { window_ = std::move(window); }
     // The bridge, once launched.
     Bridge* bridge() const { return bridge_.get(); }
-    // Ends the bridge (before the thread host shuts down).
+    // Ends the bridge (before the delegate is destroyed and the thread host shuts down).
     void invalidate();
 
 private:

@@ -3,7 +3,8 @@
 // native modules. JavaScriptCore stands in for the phone build's engine. Creating a bridge creates the
 // modules that need main-queue set-up (on the main queue), then, on the JavaScript thread, the engine
 // context with the script API (console, timers, NativeModules, NativeEventEmitter, Linking,
-// AppRegistry, UIManager) and loads the bundle that the delegate's sourceURLForBridge answers. Other
+// AppRegistry, UIManager) and loads the bundle that the delegate's sourceURLForBridge answers (the
+// text it gives, else the file it names; script_bundle.hpp). Other
 // modules are created when the script first uses them. invalidate() (or destruction) ends the script
 // and releases the modules; call it from a thread other than the JavaScript thread. Create a bridge on
 // the main thread (from the launch), or with the main loop running.
@@ -21,6 +22,7 @@
 
 #include "platform/dispatch/thread_host.hpp"
 #include "platform/runtime/bridge_module.hpp"
+#include "platform/runtime/script_bundle.hpp"
 #include "platform/runtime/script_error.hpp"
 #include "platform/runtime/value.hpp"
 #include "platform/runtime/view_registry.hpp"
@@ -30,15 +32,15 @@ namespace runtime {
 
 class Bridge;
 
-// Posted through the default notification centre, on the main queue, when the script bundle cannot
-// be read.
+// Posted through the default notification centre, on the main queue, when the script bundle failed to
+// load: it cannot be read, or evaluating it threw (the error is reported as any other).
 inline constexpr std::string_view TRNJavaScriptDidFailToLoadNotification = "TRNJavaScriptDidFailToLoadNotification";
 
 class BridgeDelegate {
 public:
     virtual ~BridgeDelegate() = default;
     // The script bundle to load; asked once, on the thread that creates the bridge.
-    virtual std::filesystem::path sourceURLForBridge(Bridge& bridge) = 0;
+    virtual ScriptBundle sourceURLForBridge(Bridge& bridge) = 0;
     // The script has nothing pending (JavaScript thread).
     virtual void bridgeDidBecomeIdle(Bridge& bridge);
     // An uncaught error or an unhandled rejection (JavaScript thread). By default: an error in the log.

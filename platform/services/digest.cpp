@@ -3,11 +3,7 @@
 #include <openssl/evp.h>
 
 #include <cassert>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <memory>
-#include <vector>
 
 namespace services {
 namespace {
@@ -47,23 +43,6 @@ private:
 std::string sha256Hex(std::span<const std::uint8_t> bytes) {
     Sha256 hash;
     hash.update(bytes.data(), bytes.size());
-    return hash.finishHex();
-}
-
-foundation::Result<std::string> sha256HexOfFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return foundation::Error{"cannot read " + file.string() + ": " + std::strerror(errno)};
-    }
-    Sha256 hash;
-    std::vector<char> chunk(64 * 1024);
-    while (in) {
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        hash.update(chunk.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        return foundation::Error{"cannot read " + file.string()};
-    }
     return hash.finishHex();
 }
 

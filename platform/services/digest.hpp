@@ -4,19 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
-
-#include "platform/foundation/result.hpp"
 
 namespace services {
 
 // Lower-case hexadecimal SHA-256 of the bytes.
 std::string sha256Hex(std::span<const std::uint8_t> bytes);
-
-// Lower-case hexadecimal SHA-256 of a file's contents, read in chunks.
-foundation::Result<std::string> sha256HexOfFile(const std::filesystem::path& file);
 
 // What a log line shows instead of a secret: "sha256:" and the first 12 hex digits of its hash.
 std::string shortDigest(std::span<const std::uint8_t> secret);

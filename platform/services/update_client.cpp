@@ -1,7 +1,13 @@
 #include "platform/services/update_client.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,9 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Enough for any real history of installs; a folder flooded with entries is not read to its end.
-constexpr std::size_t maxUpdateFolders = 256;
 constexpr std::size_t maxManifestBytes = 64 * 1024;
+// Far above any real bundle (a few megabytes); the text is held in memory until the engine has it.
+constexpr std::size_t maxBundleBytes = 64 * 1024 * 1024;
 
 struct Update {
     std::string folderName;
@@ -111,19 +117,62 @@ foundation::Result<fs::path> bundleInside(const Update& update) {
     return file;
 }
 
-foundation::Result<fs::path> verify(const Update& update) {
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The bundle's bytes, read once through one descriptor: the file itself (not a link put in its place
+// since it was resolved), never a FIFO or a device, and of a size that fits in memory.
+foundation::Result<std::string> readBundleFile(const fs::path& file, const std::string& name) {
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (fd.get() < 0) {
+        return foundation::Error{"cannot open " + name + ": " + std::strerror(errno)};
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return foundation::Error{"bundle " + name + " is not a file"};
+    }
+    std::string bytes;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return foundation::Error{"cannot read " + name + ": " + std::strerror(errno)};
+        if (got == 0) break;
+        if (bytes.size() + static_cast<std::size_t>(got) > maxBundleBytes) {
+            return foundation::Error{"bundle " + name + " is larger than 64 MB"};
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+// The update's bundle, checked: the bytes hashed are the bytes handed on, so a file changed after
+// the check changes nothing that runs.
+foundation::Result<runtime::ScriptBundle> verify(const Update& update) {
     auto file = bundleInside(update);
     if (!file) {
-        return file;
+        return file.error();
     }
-    auto digest = sha256HexOfFile(file.value());
-    if (!digest) {
-        return digest.error();
+    auto bytes = readBundleFile(file.value(), update.bundle);
+    if (!bytes) {
+        return bytes.error();
     }
-    if (digest.value() != update.sha256) {
+    const std::string& text = bytes.value();
+    if (sha256Hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}) != update.sha256) {
         return foundation::Error{"sha256 of " + update.bundle + " does not match the manifest"};
     }
-    return file;
+    return runtime::ScriptBundle(std::move(file).value(), std::move(bytes).value());
 }
 
 // Installed updates with a readable manifest, newest first; the others are reported and left out.
@@ -138,8 +187,7 @@ std::vector<Update> installedUpdates(const fs::path& home) {
         return updates;
     }
     std::vector<fs::path> folders;
-    for (fs::directory_iterator it(root, ec), end; !ec && it != end && folders.size() < maxUpdateFolders;
-         it.increment(ec)) {
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
         folders.push_back(it->path());
     }
     std::sort(folders.begin(), folders.end());
@@ -164,16 +212,16 @@ std::vector<Update> installedUpdates(const fs::path& home) {
 
 }  // namespace
 
-std::optional<fs::path> UpdateClient::bundleURL() {
+std::optional<runtime::ScriptBundle> UpdateClient::bundleURL() {
     for (const Update& update : installedUpdates(foundation::deviceHome())) {
-        auto file = verify(update);
-        if (!file) {
-            reject(update.folderName, file.error().message);
+        auto bundle = verify(update);
+        if (!bundle) {
+            reject(update.folderName, bundle.error().message);
             continue;
         }
         ServiceLog::write("updates", "bundleURL",
-                          {{"source", "update"}, {"label", update.label}, {"file", file.value().string()}});
-        return std::move(file).value();
+                          {{"source", "update"}, {"label", update.label}, {"file", bundle.value().url.string()}});
+        return std::move(bundle).value();
     }
     auto shipped = foundation::Bundle::main().pathForResource("main", "jsbundle");
     if (!shipped) {
@@ -181,7 +229,7 @@ std::optional<fs::path> UpdateClient::bundleURL() {
         return std::nullopt;
     }
     ServiceLog::write("updates", "bundleURL", {{"source", "main-bundle"}, {"file", shipped->string()}});
-    return shipped;
+    return runtime::ScriptBundle(std::move(*shipped));
 }
 
 }  // namespace services

@@ -15,18 +15,25 @@
 // bundle's "main.jsbundle". Every update looked at and refused gets a line
 // `service=updates op=rejectUpdate folder=<name> error=<why>`, and the call itself one line
 // `service=updates op=bundleURL source=update|main-bundle label=<label> file=<path>` (or `error=`).
-// The check runs at the call; the file is not pinned against later changes by its owner.
+// An update's bundle is read once, at the call: the answer carries the very bytes that were hashed,
+// and the runtime evaluates those, so a file changed or renamed over after the check changes nothing
+// that runs. The bundle must be a regular file (not a FIFO or a device, not a link put in place of
+// the resolved file) of at most 64 MB. The shipped bundle is answered by location; the runtime reads it.
+//
+// Every entry of `updates/` is looked at, however many there are.
 
-#include <filesystem>
 #include <optional>
+
+#include "platform/runtime/script_bundle.hpp"
 
 namespace services {
 
 class UpdateClient {
 public:
-    // The bundle location, read from foundation::deviceHome() and foundation::Bundle::main();
-    // nothing when there is neither a good update nor a bundled "main.jsbundle".
-    static std::optional<std::filesystem::path> bundleURL();
+    // The bundle to load, from foundation::deviceHome() and foundation::Bundle::main(): a checked
+    // update with its text, else the shipped "main.jsbundle" by location; nothing when there is
+    // neither.
+    static std::optional<runtime::ScriptBundle> bundleURL();
 };
 
 }  // namespace services

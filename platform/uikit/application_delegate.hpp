@@ -36,6 +36,8 @@ public:
     virtual bool didFinishLaunchingWithOptions(UIApplication&, const LaunchOptions&) { return true; }
     // applicationDidBecomeActive:
     virtual void applicationDidBecomeActive(UIApplication&) {}
+    // applicationWillTerminate: the main loop has ended; the delegate is destroyed right after.
+    virtual void applicationWillTerminate(UIApplication&) {}
     // application:openURL:sourceApplication:annotation: (the older form)
     virtual bool openURL(UIApplication&, const std::string& /*url*/, const std::optional<std::string>& /*sourceApplication*/,
                          const foundation::Value& /*annotation*/) {

@@ -1,7 +1,11 @@
 #include "platform/uikit/application_main.hpp"
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 
+#include "platform/dispatch/termination_signals.hpp"
 #include "platform/dispatch/thread_host.hpp"
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/device_profile.hpp"
@@ -13,6 +17,10 @@
 
 namespace uikit {
 namespace {
+
+// From a termination signal to the end of the process, whatever the script does: an orderly end
+// takes milliseconds; one that has not finished by then is cut short (termination_signals.hpp).
+constexpr std::chrono::milliseconds kTerminationGrace{1500};
 
 int fail(const char* program, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", program, message.c_str());
@@ -35,11 +43,15 @@ int runApplication(const char* program, dispatch::ThreadHost& threads, const std
     if (!server) {
         return fail(program, server.error().message);
     }
+    const dispatch::RemovedAtForcedExit socketRemoval(server.value()->socketPath());
 
     delegate->didFinishLaunchingWithOptions(application, LaunchOptions{});
     const int status = threads.mainQueue().run();
 
     server.value()->stop();
+    // The delegate ends the runtime here, while all of it is still alive: the script's thread may be
+    // calling it until then.
+    delegate->applicationWillTerminate(application);
     delegate.reset();
     return status;
 }
@@ -64,7 +76,9 @@ int UIApplicationMain(int argc, char** argv, const std::optional<std::string>& p
     applyDeviceProfileToMainScreen();
 
     dispatch::ThreadHost threads;
-    threads.mainQueue().quitOnTerminationSignals();
+    if (!threads.mainQueue().quitOnTerminationSignals(kTerminationGrace)) {
+        return fail(program, std::string("cannot handle termination signals: ") + std::strerror(errno));
+    }
     // Capture changes are posted on the main queue; downloads call back on the session's own queue.
     UIScreen::mainScreen().setNotificationRunner(threads.mainQueueRef());
     const int status = runApplication(program, threads, delegateClassName);

@@ -5,8 +5,11 @@
 // `delegateClassName` (see application_delegate.hpp) and keeps it for the life of the loop, starts
 // listening on the device home's control socket, calls the delegate's launch with empty launch
 // options, then runs the main queue until something quits it (SIGINT/SIGTERM: 128 + the signal).
-// Then it stops listening, destroys the delegate (which ends the runtime) and the threads, and answers
-// the main loop's status. The program's device home and main bundle must be set before.
+// Then it stops listening, tells the delegate applicationWillTerminate (the runtime's base ends the
+// runtime there), destroys the delegate and the threads, and answers the main loop's status. After a
+// termination signal all of that has 1.5 seconds; a process still running then, or given a second
+// signal, ends at once with 128 + the signal, its control socket removed (termination_signals.hpp).
+// The program's device home and main bundle must be set before.
 //
 // Events from outside (control_events.hpp) reach the delegate as main-queue tasks, one at a time,
 // after the launch. A bad profile, an unknown delegate class, a principal class other than the

@@ -99,6 +99,8 @@ protected:
         writeBundle(kWaitingBundle);
     }
     ~AppDelegateTest() override {
+        // The runtime ends before the delegate goes: the script's thread calls the delegate until then.
+        delegate_->applicationWillTerminate(app());
         delegate_.reset();
         host_.shutDown();
         services::resetAllForTesting();
@@ -209,8 +211,19 @@ TEST_F(AppDelegateTest, TheRootViewIsTheBasesOwnWithTheSplashOverItUntilTheScrip
     EXPECT_THAT(record_.callsOf({"service=splash op=hide"}), ElementsAre("service=splash op=hide by=script visible=yes"));
 }
 
-TEST_F(AppDelegateTest, ABundleThatCannotBeReadTakesTheSplashAway) {
-    fs::remove(bundle() / "main.jsbundle");
+struct FailedLoad {
+    const char* name;
+    std::optional<std::string> bundle;  // none: there is no bundle file
+};
+
+class BundleFailsToLoad : public AppDelegateTest, public ::testing::WithParamInterface<FailedLoad> {};
+
+TEST_P(BundleFailsToLoad, TakesTheSplashAway) {
+    if (GetParam().bundle) {
+        writeBundle(*GetParam().bundle);
+    } else {
+        fs::remove(bundle() / "main.jsbundle");
+    }
     ASSERT_TRUE(delegate_->didFinishLaunchingWithOptions(app(), {}));
     ASSERT_TRUE(services::SplashScreen::visibleView());
     host_.mainQueue().runFor(std::chrono::seconds(10));
@@ -219,6 +232,14 @@ TEST_F(AppDelegateTest, ABundleThatCannotBeReadTakesTheSplashAway) {
                 ElementsAre("service=splash op=hide by=load-failure visible=yes"));
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, BundleFailsToLoad,
+    ::testing::Values(
+        FailedLoad{"CannotBeRead", std::nullopt},
+        FailedLoad{"ThrowsBeforeRegisteringItsComponent",
+                   "throw new Error('broken');\nAppRegistry.registerComponent('Tarn', () => () => {});"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 // The update client's choice, as the launch makes it.
 class UpdateChoice : public AppDelegateTest {
 protected:
@@ -226,8 +247,10 @@ protected:
         const fs::path folder = home() / "updates" / name;
         fs::create_directories(folder);
         std::ofstream(folder / "main.jsbundle") << script;
-        const std::string digest = claimedDigest.empty() ? services::sha256HexOfFile(folder / "main.jsbundle").value()
-                                                         : claimedDigest;
+        const std::string digest =
+            claimedDigest.empty()
+                ? services::sha256Hex({reinterpret_cast<const std::uint8_t*>(script.data()), script.size()})
+                : claimedDigest;
         std::ofstream(folder / "manifest.plist")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
             << "<key>label</key><string>" << name << "</string><key>sha256</key><string>" << digest
@@ -249,6 +272,45 @@ TEST_F(UpdateChoice, AGoodUpdateIsTheBundleTheRuntimeLoads) {
     EXPECT_THAT(record_.callsOf({"service=updates"}),
                 ElementsAre("service=updates op=bundleURL source=update label=v2 file=" + file.string()));
     EXPECT_EQ(delegate_->bridge()->bundleURL(), file);
+}
+
+// Renames another script over the update's bundle file after the update client has checked it and
+// before the runtime evaluates it: text that the runtime read from the file again would run unchecked.
+class SwappingAppDelegate : public AppDelegate {
+public:
+    SwappingAppDelegate(fs::path swapIn, fs::path over)
+        : swapIn_(std::move(swapIn)), over_(std::move(over)) {}
+    runtime::ScriptBundle sourceURLForBridge(runtime::Bridge& bridge) override {
+        runtime::ScriptBundle checked = AppDelegate::sourceURLForBridge(bridge);
+        fs::rename(swapIn_, over_);
+        return checked;
+    }
+
+private:
+    fs::path swapIn_;
+    fs::path over_;
+};
+
+TEST_F(UpdateChoice, TextSwappedInAfterTheCheckNeverRuns) {
+    installUpdate(
+        "v2", "AppRegistry.registerComponent('Tarn', () => () => {});\nconsole.log('checked update ran');");
+    const fs::path file = home() / "updates" / "v2" / "main.jsbundle";
+    const std::string swapped =
+        "AppRegistry.registerComponent('Tarn', () => () => {});\nconsole.log('swapped text ran');";
+    std::ofstream(home() / "swap.js") << swapped;
+    delegate_ = std::make_unique<SwappingAppDelegate>(home() / "swap.js", file);
+    std::mutex mutex;
+    std::vector<std::string> console;
+    runtime::ScopedLogSink sink([&](runtime::LogSource source, runtime::LogLevel, std::string_view text) {
+        std::lock_guard lock(mutex);
+        if (source == runtime::LogSource::Console)
+            console.emplace_back(text);
+    });
+    ASSERT_TRUE(launch());
+    std::ifstream in(file);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), swapped);
+    std::lock_guard lock(mutex);
+    EXPECT_THAT(console, ElementsAre("checked update ran"));
 }
 
 TEST_F(UpdateChoice, ATamperedUpdateIsNeverRun) {

@@ -1,8 +1,9 @@
 #pragma once
-// A tarn-host process kept running on a temporary device home (and, when given, a main bundle of the
-// test's own), driven the way a person would: `tarn-host send`, its log, and a termination signal.
-// Every wait is bounded; the process is ended and its folder removed when the object goes.
+// A tarn-host process of a test's own: started on a device home (and, when given, a main bundle of
+// the test's own), its output in a log file, driven the way a person would (`tarn-host send`, its
+// log, signals), and always gone when the object is (killed if need be). Every wait is bounded.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,40 +22,43 @@ namespace tarn_test {
 
 class HostProcess {
 public:
-    // Writes `bundle` as the main bundle's script when it is not empty; else the shipped bundle runs.
-    explicit HostProcess(const std::string& name, const std::string& bundle = "") {
-        folder_ =
-            std::filesystem::temp_directory_path() / ("tarn-" + name + "-" + std::to_string(::getpid()));
+    // In a temporary folder of its own, removed at the end. Writes `bundle` as the main bundle's
+    // script when it is not empty; else the shipped bundle runs.
+    explicit HostProcess(const std::string& name, const std::string& bundle = "")
+        : folder_(std::filesystem::temp_directory_path() / ("tarn-" + name + "-" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_ / "home");
-        std::string arguments = "--home '" + home() + "'";
+        std::filesystem::path mainBundle;
         if (!bundle.empty()) {
-            std::filesystem::create_directories(folder_ / "bundle");
-            std::ofstream(folder_ / "bundle" / "main.jsbundle") << bundle;
-            arguments += " --main-bundle '" + (folder_ / "bundle").string() + "'";
+            mainBundle = folder_ / "bundle";
+            std::filesystem::create_directories(mainBundle);
+            std::ofstream(mainBundle / "main.jsbundle") << bundle;
         }
-        const std::string command = "exec '" + std::string(TARN_HOST_PROGRAM) + "' " + arguments + " >'" +
-                                    logPath().string() + "' 2>&1";
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        start(mainBundle, folder_ / "home", folder_ / "host.log");
     }
+
+    // On folders the test owns.
+    HostProcess(const std::filesystem::path& mainBundle, const std::filesystem::path& home,
+                const std::filesystem::path& log) {
+        start(mainBundle, home, log);
+    }
+
     ~HostProcess() {
-        if (pid_ > 0)
-            terminate();
-        std::filesystem::remove_all(folder_);
+        if (running()) {
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_);
     }
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
 
     pid_t pid() const { return pid_; }
-    std::string home() const { return (folder_ / "home").string(); }
-    const std::filesystem::path& folder() const { return folder_; }
+    std::string home() const { return home_.string(); }
 
     std::string log() const {
-        std::ifstream in(logPath());
+        std::ifstream in(log_);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
@@ -63,43 +68,76 @@ public:
         while (log().find(text) == std::string::npos) {
             if (std::chrono::steady_clock::now() >= deadline)
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return true;
     }
 
     // `tarn-host send` with `arguments`, at most 60 seconds.
     HostRun send(const std::string& arguments) const {
-        return runCommand("timeout 60 '" + std::string(TARN_HOST_PROGRAM) + "' send --home '" + home() +
-                          "' " + arguments + " 2>&1");
+        return runCommand("timeout 60 '" + std::string(TARN_HOST_PROGRAM) + "' send --home '" + home() + "' " +
+                          arguments + " 2>&1");
+    }
+
+    void signal(int number) const { ::kill(pid_, number); }
+
+    // How the process ended (waitpid's status), once it has within `limit`; nothing if it is still
+    // running then.
+    std::optional<int> waitForExit(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                ended_ = true;
+                return status;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     // SIGTERM, then waits (at most 30 s, then SIGKILL) and answers the exit status; -1 when the
     // process did not exit by itself (a crash, or killed after the wait).
     int terminate() {
-        if (pid_ <= 0)
+        if (!running())
             return -1;
-        ::kill(pid_, SIGTERM);
-        int raw = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        pid_t done = 0;
-        while ((done = ::waitpid(pid_, &raw, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (done == 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &raw, 0);
-            raw = -1;
-        }
-        pid_ = -1;
-        return raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        signal(SIGTERM);
+        const std::optional<int> status = waitForExit(std::chrono::seconds(30));
+        if (!status)
+            return -1;
+        return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
     }
 
 private:
-    std::filesystem::path logPath() const { return folder_ / "host.log"; }
+    void start(const std::filesystem::path& mainBundle, const std::filesystem::path& home,
+               const std::filesystem::path& log) {
+        home_ = home;
+        log_ = log;
+        std::filesystem::create_directories(home);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(out, STDERR_FILENO);
+            // A shell would start it with SIGINT ignored; the host must see what a terminal sends.
+            ::signal(SIGINT, SIG_DFL);
+            if (mainBundle.empty())
+                ::execl(TARN_HOST_PROGRAM, TARN_HOST_PROGRAM, "--home", home.c_str(), static_cast<char*>(nullptr));
+            else
+                ::execl(TARN_HOST_PROGRAM, TARN_HOST_PROGRAM, "--main-bundle", mainBundle.c_str(), "--home",
+                        home.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+
+    bool running() const { return pid_ > 0 && !ended_; }
 
     std::filesystem::path folder_;
+    std::filesystem::path home_;
+    std::filesystem::path log_;
     pid_t pid_ = -1;
+    bool ended_ = false;
 };
 
 }  // namespace tarn_test

@@ -10,6 +10,7 @@
 #include <string>
 #include <signal.h>
 
+#include "tests/app/host_process.hpp"
 #include "tests/app/host_run.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -18,6 +19,7 @@ namespace {
 using namespace tarn_test;
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST_F(TarnHost, ExitsWithZeroOnceTheScriptHasNothingPending) {
     writeBundle(R"(
@@ -101,6 +103,62 @@ TEST(TarnHostDefaults, TheShippedBundleRunsCleanly) {
     std::filesystem::remove_all(home);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_THAT(run.output, HasSubstr("Tarn: root component running"));
+}
+
+// A running host whose bundle fails while it loads: the splash goes, as for a bundle that cannot be
+// read, and the error is printed with its file and line.
+struct LoadFailure {
+    const char* name;
+    const char* bundle;
+    const char* printed;  // after the bundle's path
+};
+
+class BundlesThatFailToLoad : public ::testing::TestWithParam<LoadFailure> {
+protected:
+    BundlesThatFailToLoad() {
+        std::filesystem::create_directories(bundle());
+        std::filesystem::copy_file(
+            std::filesystem::path(TARN_SOURCE_DIR) / "resources" / "BootSplash.storyboard",
+            bundle() / "BootSplash.storyboard");
+    }
+    std::filesystem::path bundle() const { return temp_.path() / "bundle"; }
+
+    // Runs the host on `script` until the log holds `printed`, then answers its screenshot.
+    std::string screenshotOnceLogged(const std::string& script, const std::string& printed) {
+        std::ofstream(bundle() / "main.jsbundle") << script;
+        HostProcess host(bundle(), temp_.path() / "home", temp_.path() / "host.log");
+        EXPECT_TRUE(host.waitForLog(printed)) << host.log();
+        HostRun shot = host.send("screenshot");
+        EXPECT_EQ(shot.status, 0) << shot.output;
+        return shot.output;
+    }
+
+    tarn::testing::TempDir temp_;
+};
+
+TEST_P(BundlesThatFailToLoad, TakeTheSplashAwayAndPrintTheErrorWithFileAndLine) {
+    const std::string screenshot =
+        screenshotOnceLogged(GetParam().bundle, (bundle() / "main.jsbundle").string() + GetParam().printed);
+    EXPECT_THAT(screenshot, HasSubstr("RootView"));
+    EXPECT_THAT(screenshot, Not(HasSubstr("bootsplash-view")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, BundlesThatFailToLoad,
+    ::testing::Values(LoadFailure{"ThrowsBeforeRegistering",
+                                  "console.log('loading');\nthrow new Error('broken bundle');\n"
+                                  "AppRegistry.registerComponent('Tarn', () => () => {});\n",
+                                  ":2:16: Uncaught Error: broken bundle"},
+                      LoadFailure{"SyntaxError",
+                                  "AppRegistry.registerComponent('Tarn', () => () => {});\nconst = 1;\n",
+                                  ":2:"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(BundlesThatFailToLoad, ABundleThatLoadsKeepsTheSplashUntilItHidesIt) {
+    // What the screenshot shows of a splash nobody took away.
+    const std::string screenshot = screenshotOnceLogged(
+        "AppRegistry.registerComponent('Tarn', () => () => console.log('ran'));\n", "ran");
+    EXPECT_THAT(screenshot, HasSubstr("bootsplash-view"));
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ public:
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
-    std::filesystem::path sourceURLForBridge(runtime::Bridge&) override { return folder_ / "main.jsbundle"; }
+    runtime::ScriptBundle sourceURLForBridge(runtime::Bridge&) override { return folder_ / "main.jsbundle"; }
     void bridgeDidBecomeIdle(runtime::Bridge&) override {
         std::lock_guard lock(mutex_);
         idle_ = true;

@@ -28,6 +28,14 @@ std::vector<std::shared_ptr<const ModuleClass>> moduleClassesOfBridge() {
     return classes;
 }
 
+std::optional<std::string> readBundle(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) return std::nullopt;
+    return std::move(text).str();
+}
+
 // Signals when the task that holds it has run or has been dropped unrun.
 struct DoneSignal {
     std::promise<void> promise;
@@ -65,27 +73,23 @@ BridgeCore::BridgeCore(Bridge& owner, BridgeDelegate& delegate, uikit::LaunchOpt
 
 BridgeCore::~BridgeCore() = default;
 
-void BridgeCore::start(std::filesystem::path bundleURL) {
-    bundleURL_ = std::move(bundleURL);
+void BridgeCore::start(ScriptBundle bundle) {
+    bundleURL_ = std::move(bundle.url);
     addWork();  // the bundle load
-    auto load = [self = shared_from_this()] {
+    auto load = [self = shared_from_this(), text = std::move(bundle.text)]() mutable {
         self->runOnJavaScriptThread(
-            [](Engine& engine) {
+            [text = std::move(text)](Engine& engine) mutable {
                 auto& core = engine.core();
-                std::ifstream file(core.bundleURL_, std::ios::binary);
-                std::stringstream source;
-                source << file.rdbuf();
-                if (!file) {
+                if (!text) text = readBundle(core.bundleURL_);
+                if (!text) {
                     ScriptError error;
                     error.message = "cannot read the script bundle " + core.bundleURL_.string();
                     error.sourceURL = core.bundleURL_.string();
                     core.reportScriptError(error);
-                    core.host().mainQueue().post([] {
-                        uikit::NSNotificationCenter::defaultCenter().postNotificationName(
-                            TRNJavaScriptDidFailToLoadNotification);
-                    });
-                } else {
-                    engine.evaluate(source.str(), core.bundleURL_.string());
+                    core.announceLoadFailure();
+                } else if (!engine.evaluate(*text, core.bundleURL_.string())) {
+                    // A bundle that throws before it registers its root component never shows it.
+                    core.announceLoadFailure();
                 }
                 core.workDone();
             },
@@ -107,7 +111,7 @@ void BridgeCore::start(std::filesystem::path bundleURL) {
         createMainQueueModules();
         load();
     } else {
-        main.post([self = shared_from_this(), createMainQueueModules, load]() mutable {
+        main.post([self = shared_from_this(), createMainQueueModules, load = std::move(load)]() mutable {
             createMainQueueModules();
             load();
         });
@@ -268,6 +272,11 @@ void BridgeCore::afterTopLevelCall() {
     if (!isValid() || !isIdle()) return;
     if (!busySinceIdle_.exchange(false)) return;
     delegate_.bridgeDidBecomeIdle(owner_);
+}
+
+void BridgeCore::announceLoadFailure() {
+    host_.mainQueue().post(
+        [] { uikit::NSNotificationCenter::defaultCenter().postNotificationName(TRNJavaScriptDidFailToLoadNotification); });
 }
 
 void BridgeCore::reportScriptError(const ScriptError& error) { delegate_.bridgeDidReportScriptError(owner_, error); }

@@ -49,7 +49,7 @@ public:
     ~BridgeCore();
 
     // Creates the main-queue modules, then loads the bundle on the JavaScript thread.
-    void start(std::filesystem::path bundleURL);
+    void start(ScriptBundle bundle);
     void invalidate();
     bool isValid() const { return valid_.load(std::memory_order_acquire); }
 
@@ -93,6 +93,8 @@ public:
 
     // JavaScript thread: called by the engine.
     void reportScriptError(const ScriptError& error);
+    // Posts TRNJavaScriptDidFailToLoadNotification on the main queue.
+    void announceLoadFailure();
     void afterTopLevelCall();
 
 private:

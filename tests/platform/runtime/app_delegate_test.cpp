@@ -107,13 +107,30 @@ TEST_F(AppDelegateBase, LaunchLoadsTheBundleIntoAKeyWindowTheSizeOfTheMainScreen
     EXPECT_EQ(TestLazyModule::created.load(), 0);
 }
 
+TEST_F(AppDelegateBase, ApplicationWillTerminateEndsTheRuntimeWhileTheDelegateIsWhole) {
+    writeBundle("AppRegistry.registerComponent('Tarn', () => () => {});");
+    delegate_.setModuleName("Tarn");
+    delegate_.didFinishLaunchingWithOptions(uikit::UIApplication::sharedApplication(), {});
+    ASSERT_TRUE(waitForIdle());
+    delegate_.applicationWillTerminate(uikit::UIApplication::sharedApplication());
+    ASSERT_NE(delegate_.bridge(), nullptr);
+    EXPECT_FALSE(delegate_.bridge()->isValid());
+    // Nothing of the script reaches the delegate any more, so it may now be destroyed.
+    delegate_.idle = false;
+    delegate_.bridge()->evaluateScript("throw new Error('after the end');", "late.js");
+    host_.shutDown();
+    EXPECT_FALSE(delegate_.idle.load());
+    std::lock_guard lock(delegate_.mutex);
+    EXPECT_TRUE(delegate_.errors.empty());
+}
+
 TEST_F(AppDelegateBase, NewerArchitectureSwitchesAreAllOff) {
     EXPECT_FALSE(delegate_.newArchEnabled());
     EXPECT_FALSE(delegate_.bridgelessEnabled());
     EXPECT_FALSE(delegate_.fabricEnabled());
     EXPECT_FALSE(delegate_.turboModuleEnabled());
     EXPECT_TRUE(delegate_.automaticallyLoadReactNativeWindow());
-    EXPECT_EQ(delegate_.bundleURL(), folder_ / "main.jsbundle");
+    EXPECT_EQ(delegate_.bundleURL().url, folder_ / "main.jsbundle");
 }
 
 TEST_F(AppDelegateBase, AnUnregisteredRootComponentIsAReportedError) {

@@ -277,7 +277,7 @@ TEST_F(Bridge, ErrorInATimerIsReportedWithItsLine) {
 
 TEST_F(Bridge, AMissingBundleIsAReportedError) {
     bundlePath_ = folder_ / "absent.jsbundle";
-    bridge_ = std::make_unique<runtime::Bridge>(*this, uikit::LaunchOptions{}, host_);
+    bridge_ = std::make_unique<runtime::Bridge>(delegate_, uikit::LaunchOptions{}, host_);
     ASSERT_TRUE(waitForIdle());
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_THAT(errors()[0].message, HasSubstr("cannot read the script bundle"));

@@ -26,7 +26,7 @@ struct LogLine {
     std::string text;
 };
 
-class RuntimeTest : public ::testing::Test, public runtime::BridgeDelegate {
+class RuntimeTest : public ::testing::Test {
 protected:
     RuntimeTest() {
         folder_ = std::filesystem::temp_directory_path() /
@@ -44,7 +44,7 @@ protected:
         bundlePath_ = folder_ / "main.jsbundle";
         std::ofstream(bundlePath_) << bundle;
         idle_ = false;
-        bridge_ = std::make_unique<runtime::Bridge>(*this, std::move(options), host_);
+        bridge_ = std::make_unique<runtime::Bridge>(delegate_, std::move(options), host_);
         return waitForIdle();
     }
 
@@ -97,18 +97,27 @@ protected:
         return errors_;
     }
 
-    // BridgeDelegate
-    std::filesystem::path sourceURLForBridge(runtime::Bridge&) override { return bundlePath_; }
-    void bridgeDidBecomeIdle(runtime::Bridge&) override {
-        idle_ = true;
-        host_.mainQueue().quit();
-    }
-    void bridgeDidReportScriptError(runtime::Bridge&, const runtime::ScriptError& error) override {
-        std::lock_guard lock(logMutex_);
-        errors_.push_back(error);
-    }
+    // The bridge's delegate is an object of its own, not the fixture: the script's thread calls it
+    // until the bridge has ended, and by then the fixture's destructor has begun.
+    class Delegate final : public runtime::BridgeDelegate {
+    public:
+        explicit Delegate(RuntimeTest& test) : test_(test) {}
+        runtime::ScriptBundle sourceURLForBridge(runtime::Bridge&) override { return test_.bundlePath_; }
+        void bridgeDidBecomeIdle(runtime::Bridge&) override {
+            test_.idle_ = true;
+            test_.host_.mainQueue().quit();
+        }
+        void bridgeDidReportScriptError(runtime::Bridge&, const runtime::ScriptError& error) override {
+            std::lock_guard lock(test_.logMutex_);
+            test_.errors_.push_back(error);
+        }
+
+    private:
+        RuntimeTest& test_;
+    };
 
     dispatch::ThreadHost host_;
+    Delegate delegate_{*this};
     std::unique_ptr<runtime::Bridge> bridge_;
     std::filesystem::path folder_;
     std::filesystem::path bundlePath_;

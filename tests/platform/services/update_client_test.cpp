@@ -1,6 +1,7 @@
 #include "platform/services/update_client.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -67,6 +68,11 @@ protected:
 
     fs::path shipped() const { return bundle_.path() / "main.jsbundle"; }
 
+    // Where the answered bundle lies; empty when there is none.
+    static fs::path locationOf(const std::optional<runtime::ScriptBundle>& bundle) {
+        return bundle ? bundle->url : fs::path();
+    }
+
     tarn::testing::TempDir home_;
     tarn::testing::TempDir bundle_;
     ScopedServiceLogCapture capture_;
@@ -75,22 +81,68 @@ protected:
 };
 
 TEST_F(UpdateClientTest, WithoutUpdatesAnswersTheShippedBundle) {
-    EXPECT_EQ(UpdateClient::bundleURL(), shipped());
+    EXPECT_EQ(locationOf(UpdateClient::bundleURL()), shipped());
     EXPECT_EQ(capture_.lines(), std::vector<std::string>{"service=updates op=bundleURL source=main-bundle file=" +
                                                          shipped().string()});
 }
 
 TEST_F(UpdateClientTest, AnswersAGoodUpdate) {
     const fs::path file = install({.folder = "v2"});
-    EXPECT_EQ(UpdateClient::bundleURL(), fs::canonical(file));
+    EXPECT_EQ(locationOf(UpdateClient::bundleURL()), fs::canonical(file));
     EXPECT_EQ(capture_.lines(), std::vector<std::string>{"service=updates op=bundleURL source=update label=v2 file=" +
                                                          fs::canonical(file).string()});
 }
 
+TEST_F(UpdateClientTest, AnUpdateIsAnsweredWithTheVeryTextThatWasChecked) {
+    const fs::path file = install({.folder = "v2", .script = "render('checked');"});
+    const auto bundle = UpdateClient::bundleURL();
+    // The file changes after the check: the answer does not, so what runs is what was checked.
+    writeFile(file, "steal();");
+    ASSERT_TRUE(bundle.has_value());
+    EXPECT_EQ(bundle->text, std::optional<std::string>("render('checked');"));
+    // The shipped bundle is answered by its location only; the runtime reads it.
+    fs::remove_all(home_.path() / "updates");
+    EXPECT_EQ(UpdateClient::bundleURL()->text, std::nullopt);
+}
+
+struct CrowdCase {
+    const char* name;
+    friend void PrintTo(const CrowdCase& c, std::ostream* os) { *os << c.name; }
+    bool staleHaveManifests;  // older updates, else folders with nothing in them
+};
+
+class UpdateAmongMany : public UpdateClientTest, public testing::WithParamInterface<CrowdCase> {};
+
+TEST_P(UpdateAmongMany, TheNewestGoodUpdateIsFoundAmongTwoThousandStaleFolders) {
+    // Far more folders than one read of the directory returns, the newest good one among them in
+    // whatever place the directory lists it.
+    constexpr int stale = 2000;
+    for (int i = 0; i < stale; ++i) {
+        const std::string name = "stale-" + std::to_string(i);
+        if (GetParam().staleHaveManifests) {
+            install({.folder = name, .installedAt = 1000 + i, .writeBundle = false});
+        } else {
+            fs::create_directories(home_.path() / "updates" / name);
+        }
+    }
+    const fs::path newest = install({.folder = "m-newest", .script = "render('newest');", .installedAt = 900000});
+    const auto bundle = UpdateClient::bundleURL();
+    EXPECT_EQ(locationOf(bundle), fs::canonical(newest));
+    ASSERT_TRUE(bundle.has_value());
+    EXPECT_EQ(bundle->text, std::optional<std::string>("render('newest');"));
+    // Every folder was looked at: each stale one without a manifest got its line.
+    const auto lines = capture_.lines();
+    EXPECT_EQ(lines.size(), GetParam().staleHaveManifests ? 1u : stale + 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crowds, UpdateAmongMany,
+                         testing::Values(CrowdCase{"OlderUpdates", true}, CrowdCase{"EmptyFolders", false}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
 TEST_F(UpdateClientTest, NeverAnswersATamperedUpdate) {
     const fs::path file = install({.folder = "v2"});
     std::ofstream(file, std::ios::app) << "steal();";
-    EXPECT_EQ(UpdateClient::bundleURL(), shipped());
+    EXPECT_EQ(locationOf(UpdateClient::bundleURL()), shipped());
     const auto lines = capture_.lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0],
@@ -100,13 +152,13 @@ TEST_F(UpdateClientTest, NeverAnswersATamperedUpdate) {
 TEST_F(UpdateClientTest, TakesTheNewestOfTwoGoodUpdates) {
     install({.folder = "b-old", .script = "old();", .installedAt = 1000});
     const fs::path newest = install({.folder = "a-new", .script = "new();", .installedAt = 2000});
-    EXPECT_EQ(UpdateClient::bundleURL(), fs::canonical(newest));
+    EXPECT_EQ(locationOf(UpdateClient::bundleURL()), fs::canonical(newest));
 }
 
 TEST_F(UpdateClientTest, FallsBackFromABadNewestUpdateToTheNewestGoodOne) {
     const fs::path older = install({.folder = "v1", .script = "old();", .installedAt = 1000});
     install({.folder = "v2", .script = "new();", .installedAt = 2000, .sha256 = std::string(64, '0')});
-    EXPECT_EQ(UpdateClient::bundleURL(), fs::canonical(older));
+    EXPECT_EQ(locationOf(UpdateClient::bundleURL()), fs::canonical(older));
     const auto lines = capture_.lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[0].starts_with("service=updates op=rejectUpdate folder=v2 ")) << lines[0];
@@ -115,7 +167,7 @@ TEST_F(UpdateClientTest, FallsBackFromABadNewestUpdateToTheNewestGoodOne) {
 
 TEST_F(UpdateClientTest, ACustomBundleNameInsideTheFolderIsFine) {
     const fs::path file = install({.folder = "v3", .bundle = "js/app.bundle"});
-    EXPECT_EQ(UpdateClient::bundleURL(), fs::canonical(file));
+    EXPECT_EQ(locationOf(UpdateClient::bundleURL()), fs::canonical(file));
 }
 
 struct RefusedCase {
@@ -131,7 +183,7 @@ TEST_P(UpdateRefused, IsReportedAndTheShippedBundleAnswered) {
     // A file outside every update folder that hashes right: only the path check stands in its way.
     writeFile(home_.path() / "evil.js", "render('update');");
     install(GetParam().update);
-    EXPECT_EQ(UpdateClient::bundleURL(), shipped());
+    EXPECT_EQ(locationOf(UpdateClient::bundleURL()), shipped());
     const auto lines = capture_.lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "service=updates op=rejectUpdate folder=" + GetParam().update.folder + " error=\"" +
@@ -149,18 +201,32 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ShortDigest", {.folder = "v1", .sha256 = "abc"}, "manifest: sha256 is not 64 hexadecimal digits"}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+TEST_F(UpdateClientTest, RefusesABundleThatIsNotARegularFileOfAFewMegabytes) {
+    // A FIFO would block the read for good; a file past 64 MB is not a script bundle.
+    install({.folder = "fifo", .installedAt = 3000, .writeBundle = false});
+    ASSERT_EQ(::mkfifo((home_.path() / "updates" / "fifo" / "main.jsbundle").c_str(), 0600), 0);
+    install({.folder = "huge", .installedAt = 2000, .writeBundle = false});
+    writeFile(home_.path() / "updates" / "huge" / "main.jsbundle", "");
+    fs::resize_file(home_.path() / "updates" / "huge" / "main.jsbundle", 64 * 1024 * 1024 + 1);
+    EXPECT_EQ(locationOf(UpdateClient::bundleURL()), shipped());
+    const auto lines = capture_.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "service=updates op=rejectUpdate folder=fifo error=\"bundle main.jsbundle is not a file\"");
+    EXPECT_EQ(lines[1], "service=updates op=rejectUpdate folder=huge error=\"bundle main.jsbundle is larger than 64 MB\"");
+}
+
 TEST_F(UpdateClientTest, RefusesABundleLinkedFromOutsideItsFolder) {
     writeFile(home_.path() / "evil.js", "render('update');");
     install({.folder = "v1", .bundle = "linked.js", .writeBundle = false});
     fs::create_symlink(home_.path() / "evil.js", home_.path() / "updates" / "v1" / "linked.js");
-    EXPECT_EQ(UpdateClient::bundleURL(), shipped());
+    EXPECT_EQ(locationOf(UpdateClient::bundleURL()), shipped());
     EXPECT_EQ(capture_.lines()[0], "service=updates op=rejectUpdate folder=v1 error=\"bundle path leaves its update folder\"");
 }
 
 TEST_F(UpdateClientTest, ReportsUnreadableManifestsAndStrayFiles) {
     writeFile(home_.path() / "updates" / "broken" / "manifest.plist", "not a plist");
     writeFile(home_.path() / "updates" / "stray.txt", "x");
-    EXPECT_EQ(UpdateClient::bundleURL(), shipped());
+    EXPECT_EQ(locationOf(UpdateClient::bundleURL()), shipped());
     EXPECT_EQ(capture_.lines(),
               (std::vector<std::string>{
                   "service=updates op=rejectUpdate folder=broken error=\"manifest.plist is not a property list\"",
