@@ -46,7 +46,7 @@ void AppDelegate::applicationDidBecomeActive(uikit::UIApplication&) {}
 bool AppDelegate::openURL(uikit::UIApplication& application, const std::string& url,
                           const std::optional<std::string>& sourceApplication, const foundation::Value& annotation) {
     runtime::LinkingManager::openURL(application, url, sourceApplication, annotation);
-    services::DeepLinkClient::getInstance().openURL(&application, url, sourceApplication.value_or(""), annotation);
+    services::DeepLinkClient::getInstance().openURL(&application, url, sourceApplication, annotation);
     return true;
 }
 

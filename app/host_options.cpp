@@ -20,7 +20,10 @@ std::variant<HostOptions, int> parseHostOptions(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error);
+        // Prints the help, or the error with a hint; a wrong command line ends with the usage
+        // convention's status 2, not CLI11's own codes.
+        const int status = app.exit(error);
+        return status == static_cast<int>(CLI::ExitCodes::Success) ? 0 : 2;
     }
     options.mainBundle = std::filesystem::absolute(mainBundle);
     if (!home.empty()) options.home = home;

@@ -18,8 +18,8 @@ struct HostOptions {
 // The default main bundle compiled into the program.
 std::filesystem::path defaultMainBundle();
 
-// Parses the arguments. On --help or a bad argument, answers the exit status to end with (the
-// message is printed already).
+// Parses the arguments. On --help (0) or a bad argument (2), answers the exit status to end with
+// (the message is printed already).
 std::variant<HostOptions, int> parseHostOptions(int argc, char** argv);
 
 }  // namespace tarn

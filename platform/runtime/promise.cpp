@@ -10,6 +10,7 @@ namespace detail {
 struct PromiseState {
     std::string label;
     std::function<void(Settlement)> deliver;
+    std::function<bool()> canSettle;
     std::atomic<bool> settled{false};
 
     void settle(Settlement settlement, const char* block) {
@@ -21,14 +22,21 @@ struct PromiseState {
     }
 
     ~PromiseState() {
-        if (!settled.load(std::memory_order_acquire) && deliver) {
-            logFault(label + ": the promise blocks were released without settling the promise; rejecting it");
-            Settlement dropped;
-            dropped.resolved = false;
-            dropped.code = "E_PROMISE_DROPPED";
-            dropped.message = label + ": the native module released the promise without settling it";
-            deliver(std::move(dropped));
+        if (settled.load(std::memory_order_acquire) || !deliver) {
+            return;
         }
+        // At exit the bridge drops the calls it has not run, and whatever still holds blocks lets go
+        // of them as its queue stops: nobody waits for those promises any more.
+        if (canSettle && !canSettle()) {
+            logDebug(label + ": the promise blocks were released unsettled after the bridge had ended");
+            return;
+        }
+        logFault(label + ": the promise blocks were released without settling the promise; rejecting it");
+        Settlement dropped;
+        dropped.resolved = false;
+        dropped.code = "E_PROMISE_DROPPED";
+        dropped.message = label + ": the native module released the promise without settling it";
+        deliver(std::move(dropped));
     }
 };
 
@@ -60,10 +68,12 @@ void PromiseRejectBlock::operator()(std::optional<std::string> code, std::option
     state_->settle(std::move(settlement), "reject");
 }
 
-PromiseBlocks PromiseBlocks::make(std::string label, std::function<void(Settlement)> deliver) {
+PromiseBlocks PromiseBlocks::make(std::string label, std::function<void(Settlement)> deliver,
+                                  std::function<bool()> canSettle) {
     auto state = std::make_shared<detail::PromiseState>();
     state->label = std::move(label);
     state->deliver = std::move(deliver);
+    state->canSettle = std::move(canSettle);
     return PromiseBlocks{PromiseResolveBlock(state), PromiseRejectBlock(state)};
 }
 

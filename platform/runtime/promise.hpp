@@ -4,7 +4,8 @@
 // it needs (they are move-only) and calls exactly one of them once, from any thread. The runtime then
 // settles the script's promise on the JavaScript thread. A second call of either block of a pair is
 // ignored and logged as a fault. A pair dropped without either being called rejects the promise with
-// code "E_PROMISE_DROPPED" and logs a fault, so the script never waits forever.
+// code "E_PROMISE_DROPPED" and logs a fault, so the script never waits forever; once the bridge has
+// ended there is no script left to wait, and such a pair is only logged at debug level.
 //
 // A reject reaches the script as an Error whose `code` and `message` are the code and message given
 // (null when absent) and whose `nativeError` is the error's description when an error was given.
@@ -65,12 +66,15 @@ private:
 
 // A resolve/reject pair sharing one promise. `deliver` receives the one settlement, on the thread that
 // called the block (the bridge hops to the JavaScript thread in it). `label` names the method in
-// fault messages ("Module.method"). Tests of a module can make pairs of their own with this.
+// fault messages ("Module.method"). `canSettle`, when given, answers whether anybody can still
+// receive a settlement (false once the bridge has ended); it is asked when a pair is dropped unsettled.
+// Tests of a module can make pairs of their own with this.
 struct PromiseBlocks {
     PromiseResolveBlock resolve;
     PromiseRejectBlock reject;
 
-    static PromiseBlocks make(std::string label, std::function<void(Settlement)> deliver);
+    static PromiseBlocks make(std::string label, std::function<void(Settlement)> deliver,
+                              std::function<bool()> canSettle = {});
 };
 
 }  // namespace runtime

@@ -82,11 +82,13 @@ void DeepLinkClient::initSession(const Value& launchOptions, Referrable referrab
                        {"launchOptions", keyList(launchOptions)}});
 }
 
-bool DeepLinkClient::openURL(uikit::UIApplication*, std::string_view url, std::string_view sourceApplication,
-                             const Value&) {
+bool DeepLinkClient::openURL(uikit::UIApplication*, std::string_view url,
+                             const std::optional<std::string>& sourceApplication, const Value&) {
     std::vector<LogField> fields{{"form", "legacy"}};
     addURL(fields, url);
-    fields.push_back({"sourceApplication", std::string(sourceApplication)});
+    if (sourceApplication) {
+        fields.push_back({"sourceApplication", *sourceApplication});
+    }
     return record("openURL", std::move(fields));
 }
 

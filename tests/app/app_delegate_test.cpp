@@ -347,6 +347,15 @@ TEST_F(Routing, TheOlderFormHandsItsFourArgumentsOnInTheSameOrder) {
                             "service=deeplink op=openURL form=legacy url=tarn://series/2 sourceApplication=com.mail"));
 }
 
+TEST_F(Routing, AnAbsentSourceApplicationReachesTheDeepLinkClientAsAbsentNotEmpty) {
+    EXPECT_TRUE(delegate_->openURL(app(), "tarn://series/2", std::nullopt, foundation::Value()));
+    EXPECT_TRUE(delegate_->openURL(app(), "tarn://series/3", std::string(), foundation::Value()));
+    EXPECT_THAT(
+        record_.callsOf({"service=deeplink"}),
+        ElementsAre("service=deeplink op=openURL form=legacy url=tarn://series/2",
+                    "service=deeplink op=openURL form=legacy url=tarn://series/3 sourceApplication=\"\""));
+}
+
 TEST_F(Routing, AURLNobodyRecognisesIsStillAnsweredTrue) {
     services::DeepLinkClient::resetForTesting();  // the client now refuses every link
     EXPECT_TRUE(delegate_->openURL(app(), "unknown:thing", uikit::OpenURLOptions{}));

@@ -90,11 +90,34 @@ TEST_F(TarnHost, AMissingBundleIsAnError) {
     EXPECT_THAT(run.output, HasSubstr("cannot read the script bundle"));
 }
 
-TEST_F(TarnHost, ABadFlagIsRefused) {
+struct BadCommandLine {
+    const char* name;
+    const char* arguments;
+    const char* printed;
+};
+
+class BadCommandLines : public TarnHost, public ::testing::WithParamInterface<BadCommandLine> {};
+
+TEST_P(BadCommandLines, AreRefusedWithTheUsageStatus) {
     writeBundle("AppRegistry.registerComponent('Tarn', () => () => {});");
-    HostRun run = runHost("--no-such-flag");
-    EXPECT_NE(run.status, 0);
-    EXPECT_THAT(run.output, HasSubstr("no-such-flag"));
+    HostRun run = runHost(GetParam().arguments);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_THAT(run.output, HasSubstr(GetParam().printed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, BadCommandLines,
+                         ::testing::Values(BadCommandLine{"UnknownFlag", "--no-such-flag", "no-such-flag"},
+                                           BadCommandLine{"MainBundleNotAFolder",
+                                                          "--main-bundle /nonexistent/tarn",
+                                                          "/nonexistent/tarn"},
+                                           BadCommandLine{"ExtraArgument", "stray", "stray"},
+                                           BadCommandLine{"FlagWithoutItsValue", "--home", "--home"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(TarnHost, HelpIsNotAnError) {
+    HostRun run = runCommand("'" + std::string(TARN_HOST_PROGRAM) + "' --help 2>&1");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("--main-bundle"));
 }
 
 TEST(TarnHostDefaults, TheShippedBundleRunsCleanly) {
@@ -254,7 +277,7 @@ TEST_F(RunningHost, BadEventsAreAnsweredWithAnErrorAndTheHostKeepsServing) {
     HostRun url = send("open-url 'tarn://series/5?x=1' --source-app com.mail");
     EXPECT_EQ(url.status, 0) << url.output;
     EXPECT_THAT(url.output, HasSubstr("application:openURL:options: answered true"));
-    EXPECT_TRUE(waitForLog("Tarn: url listener got tarn://series/5?x=1"));
+    EXPECT_TRUE(waitForLog("Tarn: url listener got tarn://series/5 (while running)"));
     HostRun legacy = send("open-url tarn://series/6 --legacy");
     EXPECT_THAT(legacy.output, HasSubstr("application:openURL:sourceApplication:annotation: answered true"));
     HostRun link = send("continue-activity https://tarn.app/s/7");
@@ -340,6 +363,29 @@ TEST_F(RunningHost, PushFilesAreSentAsTheyAreOrRefusedBySend) {
         ++pushes;
     }
     EXPECT_EQ(pushes, static_cast<std::size_t>(delivered)) << "the refused files reached nothing";
+}
+
+TEST_F(RunningHost, TheShippedBundleLogsURLsWithoutUserInfoQueryOrFragment) {
+    ASSERT_TRUE(waitForLog("ready for links"));
+    struct Logged {
+        const char* sent;
+        const char* logged;
+    };
+    const Logged cases[] = {
+        {"open-url 'tarn://series/8?token=s3cret#top'",
+         "Tarn: url listener got tarn://series/8 (while running)"},
+        {"continue-activity 'https://reader:s3cret@tarn.app/s/9?token=s3cret'",
+         "Tarn: url listener got https://tarn.app/s/9 (while running)"},
+        {"open-url 'tarn://series/10#s3cret' --legacy",
+         "Tarn: url listener got tarn://series/10 (while running)"},
+    };
+    for (const auto& link : cases) {
+        EXPECT_EQ(send(link.sent).status, 0) << link.sent;
+        EXPECT_TRUE(waitForLog(link.logged)) << link.sent;
+    }
+    std::ifstream in(log_);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(all, Not(HasSubstr("s3cret")));
 }
 
 TEST_F(RunningHost, ACommandLineWithoutAKnownEventIsAUsageError) {

@@ -470,9 +470,15 @@ JSValueRef Engine::callMethod(MethodBinding& binding, std::size_t argc, const JS
     JSValueProtect(context_, reject);
     pending_.emplace(callId, PendingPromise{resolve, reject});
     core_.addWork();
-    auto blocks = PromiseBlocks::make(binding.label, [weak = core_.weak_from_this(), callId](Settlement settlement) {
-        if (auto core = weak.lock()) core->deliverSettlement(callId, std::move(settlement));
-    });
+    auto blocks = PromiseBlocks::make(
+        binding.label,
+        [weak = core_.weak_from_this(), callId](Settlement settlement) {
+            if (auto core = weak.lock()) core->deliverSettlement(callId, std::move(settlement));
+        },
+        [weak = core_.weak_from_this()] {
+            auto core = weak.lock();
+            return core && core->isValid();
+        });
     core_.invokeOnMethodQueue(holder, binding.index, std::move(arguments), std::move(blocks), false);
     return promise;
 }

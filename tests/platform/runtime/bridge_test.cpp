@@ -192,6 +192,21 @@ TEST_F(Bridge, APromiseDroppedUnsettledIsRejectedSoTheScriptDoesNotWaitForever) 
     EXPECT_EQ(runtimeLines(runtime::LogLevel::Fault).size(), 1u);
 }
 
+TEST_F(Bridge, PromisesStillPendingWhenTheBridgeEndsAreDroppedWithoutAFault) {
+    // The module keeps the call's blocks (or the call still waits on its method queue) when the bridge
+    // ends; they go with the module, or with the call, as the bridge ends.
+    bundlePath_ = folder_ / "main.jsbundle";
+    std::ofstream(bundlePath_) << "NativeModules.TestModule.hold(); console.log('called');";
+    bridge_ = std::make_unique<runtime::Bridge>(delegate_, uikit::LaunchOptions{}, host_);
+    ASSERT_TRUE(waitFor([&] { return !consoleLines().empty(); }));
+    bridge_.reset();
+    EXPECT_THAT(runtimeLines(runtime::LogLevel::Fault), ElementsAre());
+    EXPECT_THAT(
+        runtimeLines(runtime::LogLevel::Debug),
+        ElementsAre(
+            "TestModule.hold: the promise blocks were released unsettled after the bridge had ended"));
+}
+
 TEST_F(Bridge, EveryPromiseSettlesExactlyOnceWhileSeveralThreadsRace) {
     ASSERT_TRUE(start(R"(
         const m = NativeModules.TestModule;

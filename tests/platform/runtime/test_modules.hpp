@@ -29,6 +29,7 @@ public:
     TARN_TEST_RECORD(fail, "fail:(NSString *)code message:(NSString *)message error:(NSString *)error withResolver:(TRNPromiseResolveBlock)resolve withRejecter:(TRNPromiseRejectBlock)reject", false)
     TARN_TEST_RECORD(settleTwice, "settleTwice:(TRNPromiseResolveBlock)resolve withRejecter:(TRNPromiseRejectBlock)reject", false)
     TARN_TEST_RECORD(drop, "drop:(TRNPromiseResolveBlock)resolve withRejecter:(TRNPromiseRejectBlock)reject", false)
+    TARN_TEST_RECORD(hold, "hold:(TRNPromiseResolveBlock)resolve withRejecter:(TRNPromiseRejectBlock)reject", false)
     TARN_TEST_RECORD(resolveAfter, "resolveAfter:(double)ms value:(id)value withResolver:(TRNPromiseResolveBlock)resolve withRejecter:(TRNPromiseRejectBlock)reject", false)
     TARN_TEST_RECORD(race, "race:(double)threads withResolver:(TRNPromiseResolveBlock)resolve withRejecter:(TRNPromiseRejectBlock)reject", false)
     TARN_TEST_RECORD(whereAmI, "whereAmI:(TRNPromiseResolveBlock)resolve withRejecter:(TRNPromiseRejectBlock)reject", false)
@@ -43,6 +44,7 @@ public:
                 exportMethod(*trn_export_fail(), &TestModule::fail),
                 exportMethod(*trn_export_settleTwice(), &TestModule::settleTwice),
                 exportMethod(*trn_export_drop(), &TestModule::drop),
+                exportMethod(*trn_export_hold(), &TestModule::hold),
                 exportMethod(*trn_export_resolveAfter(), &TestModule::resolveAfter),
                 exportMethod(*trn_export_race(), &TestModule::race),
                 exportMethod(*trn_export_whereAmI(), &TestModule::whereAmI),
@@ -68,6 +70,11 @@ public:
         reject("E_LATE", "too late", std::nullopt);
     }
     void drop(runtime::PromiseResolveBlock, runtime::PromiseRejectBlock) {}
+    // Keeps the blocks unsettled for as long as the module lives (method queue).
+    void hold(runtime::PromiseResolveBlock resolve, runtime::PromiseRejectBlock reject) {
+        held.emplace_back(std::move(resolve), std::move(reject));
+    }
+    std::vector<std::pair<runtime::PromiseResolveBlock, runtime::PromiseRejectBlock>> held;
     void resolveAfter(double ms, runtime::Value value, runtime::PromiseResolveBlock resolve,
                       runtime::PromiseRejectBlock reject);
     void race(double threads, runtime::PromiseResolveBlock resolve, runtime::PromiseRejectBlock reject);

@@ -19,6 +19,7 @@ TEST_F(DeepLinks, RecordsTheSessionAndEveryRoutedLink) {
     DeepLinkClient::initSession(Value(ValueMap{{"url", "tarn://series/1"}, {"sourceApplication", "com.mail"}}),
                                 Referrable::Yes);
     EXPECT_TRUE(DeepLinkClient::getInstance().openURL(nullptr, "tarn://series/42", "com.example.mail", Value()));
+    EXPECT_TRUE(DeepLinkClient::getInstance().openURL(nullptr, "tarn://series/45", std::nullopt, Value()));
     EXPECT_TRUE(DeepLinkClient::openURL(nullptr, "tarn://series/43", Value(ValueMap{{"sourceApplication", "x"}})));
     EXPECT_TRUE(DeepLinkClient::continueUserActivity(
         {std::string(foundation::NSUserActivityTypeBrowsingWeb), "https://tarn.app/s/44"}));
@@ -26,6 +27,7 @@ TEST_F(DeepLinks, RecordsTheSessionAndEveryRoutedLink) {
               (std::vector<std::string>{
                   "service=deeplink op=initSession referrable=yes launchOptions=sourceApplication,url",
                   "service=deeplink op=openURL form=legacy url=tarn://series/42 sourceApplication=com.example.mail",
+                  "service=deeplink op=openURL form=legacy url=tarn://series/45",
                   "service=deeplink op=openURL form=options url=tarn://series/43 options=sourceApplication",
                   "service=deeplink op=continueUserActivity type=NSUserActivityTypeBrowsingWeb url=https://tarn.app/s/44"}));
 }
