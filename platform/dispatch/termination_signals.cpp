@@ -102,6 +102,17 @@ int TerminationSignals::openWakeDescriptor() {
 
 int TerminationSignals::received() { return firstSignal.load(); }
 
+TerminationSignalsBlocked::TerminationSignalsBlocked() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGINT);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
+}
+
+TerminationSignalsBlocked::~TerminationSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
 RemovedAtForcedExit::RemovedAtForcedExit(const std::filesystem::path& path) {
     struct stat now {};
     const std::string& text = path.native();

@@ -15,7 +15,11 @@
 // device profile is only read. The files listed with RemovedAtForcedExit (the control socket) are
 // removed first, so that no later client finds a socket without a host.
 //
-// The handlers are installed once per process, from the main thread.
+// The handlers are installed once per process, from the main thread. The signals are taken on the
+// main thread: the thread host makes its threads with them blocked (TerminationSignalsBlocked), so
+// that none lands on a thread that a script holds in a loop.
+
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -32,6 +36,19 @@ public:
 
     // The number of the first termination signal, 0 before one came.
     static int received();
+};
+
+// While it lives, the calling thread blocks SIGINT, SIGTERM and the deadline's SIGALRM, and so does
+// every thread it makes meanwhile (they keep them blocked for good).
+class TerminationSignalsBlocked {
+public:
+    TerminationSignalsBlocked();
+    ~TerminationSignalsBlocked();
+    TerminationSignalsBlocked(const TerminationSignalsBlocked&) = delete;
+    TerminationSignalsBlocked& operator=(const TerminationSignalsBlocked&) = delete;
+
+private:
+    sigset_t previous_;
 };
 
 // While it lives, the file at `path` (as it is now: the same device and inode) is removed when a

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cassert>
 
+#include "platform/dispatch/termination_signals.hpp"
+
 namespace dispatch {
 namespace {
 
@@ -23,6 +25,8 @@ ThreadHost::ThreadHost(Settings settings) {
     assert(first && "one thread host at a time");
 
     mainQueue_ = std::make_shared<MainQueue>();
+    // Termination signals stay with the main thread (termination_signals.hpp).
+    const TerminationSignalsBlocked onTheMainThreadOnly;
 
     serialPool_ = std::make_shared<detail::RunLoop>();
     std::size_t serialThreads =

@@ -6,7 +6,8 @@
 //
 // Start-up order (constructor): the main queue is bound to the constructing thread, which must be the
 // main thread; then the serial-queue pool, the cooperative pool, the URL session's callback queue and
-// last the JavaScript thread. Shut-down order (shutDown(), also run by the destructor) is the reverse:
+// last the JavaScript thread. Those threads are made with the termination signals blocked, so that
+// only the main thread takes them. Shut-down order (shutDown(), also run by the destructor) is the reverse:
 // the JavaScript thread first (its owner, the runtime, has released the engine by then), then the
 // cooperative pool, then the serial-queue pool; the main queue goes last, with the host. At each step
 // the running tasks finish and the queued ones are destroyed without running, so a resolve block or a

@@ -20,6 +20,14 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// ThreadSanitizer's run time spends about a second of its own finishing every process it runs in;
+// the limit is the host's, so there it is widened by that much.
+#if defined(__SANITIZE_THREAD__)
+constexpr auto kLimit = 2s + 1500ms;
+#else
+constexpr auto kLimit = 2s;
+#endif
+
 // Each script logs "ready" once it is where the signal should find it.
 struct Ending {
     const char* name;
@@ -53,7 +61,7 @@ TEST_P(TerminationSignals, EndTheHostWithinTwoSecondsWithItsStatusAndNoSocketLef
     ASSERT_TRUE(status.has_value()) << "still running 10 s after the signal\n" << host.log();
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 128 + GetParam().signal) << host.log();
-    EXPECT_LT(took, 2s);
+    EXPECT_LT(took, kLimit);
     EXPECT_FALSE(fs::exists(socket()));
 }
 

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <exception>
 #include <fstream>
-#include <future>
+#include <condition_variable>
 #include <sstream>
 #include <utility>
 
@@ -36,10 +36,37 @@ std::optional<std::string> readBundle(const std::filesystem::path& file) {
     return std::move(text).str();
 }
 
-// Signals when the task that holds it has run or has been dropped unrun.
-struct DoneSignal {
-    std::promise<void> promise;
-    ~DoneSignal() { promise.set_value(); }
+// Waits until every task that holds one of its tokens has run or has been dropped unrun. The wait is
+// on a condition variable, which ThreadSanitizer's run time knows to block: a signal that comes
+// meanwhile (the termination deadline) is handled at once there too, not only in plain builds.
+class TasksDone {
+public:
+    class Token {
+    public:
+        explicit Token(std::shared_ptr<TasksDone> done) : done_(std::move(done)) {
+            std::lock_guard lock(done_->mutex_);
+            ++done_->pending_;
+        }
+        ~Token() {
+            std::lock_guard lock(done_->mutex_);
+            if (--done_->pending_ == 0) done_->allDone_.notify_all();
+        }
+        Token(const Token&) = delete;
+        Token& operator=(const Token&) = delete;
+
+    private:
+        std::shared_ptr<TasksDone> done_;
+    };
+
+    void wait() {
+        std::unique_lock lock(mutex_);
+        allDone_.wait(lock, [this] { return pending_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable allDone_;
+    int pending_ = 0;
 };
 
 }  // namespace
@@ -124,21 +151,19 @@ void BridgeCore::invalidate() {
     }
     assert(!javaScriptThread_->runsTasksOnCurrentThread() && "invalidate the bridge from another thread");
     // The engine ends on its own thread; a stopped thread drops the task, and the engine with it.
-    auto engineGone = std::make_shared<DoneSignal>();
-    auto engineFuture = engineGone->promise.get_future();
-    javaScriptThread_->post([self = shared_from_this(), engineGone] { self->engine_.reset(); });
-    engineGone.reset();
-    engineFuture.wait();
+    auto engineGone = std::make_shared<TasksDone>();
+    javaScriptThread_->post([self = shared_from_this(), token = std::make_shared<TasksDone::Token>(engineGone)] {
+        self->engine_.reset();
+    });
+    engineGone->wait();
 
     // Let every method queue finish the call it runs; queued calls see the bridge invalid and skip.
-    std::vector<std::future<void>> drained;
+    auto drained = std::make_shared<TasksDone>();
     for (auto& holder : modules_) {
         if (!holder->created.load()) continue;
-        auto signal = std::make_shared<DoneSignal>();
-        drained.push_back(signal->promise.get_future());
-        holder->methodQueue->post([signal] {});
+        holder->methodQueue->post([token = std::make_shared<TasksDone::Token>(drained)] {});
     }
-    for (auto& future : drained) future.wait();
+    drained->wait();
 
     if (host_.mainQueue().runsTasksOnCurrentThread()) viewRegistry_.clear();
     for (auto& holder : modules_) {
