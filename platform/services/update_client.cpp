@@ -1,19 +1,15 @@
 #include "platform/services/update_client.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/foundation/bundle.hpp"
 #include "platform/foundation/device_home.hpp"
 #include "platform/foundation/result.hpp"
+#include "platform/foundation/small_file.hpp"
 #include "platform/services/digest.hpp"
 #include "platform/services/property_list.hpp"
 #include "platform/services/service_log.hpp"
@@ -117,44 +113,14 @@ foundation::Result<fs::path> bundleInside(const Update& update) {
     return file;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// The bundle's bytes, read once through one descriptor: the file itself (not a link put in its place
-// since it was resolved), never a FIFO or a device, and of a size that fits in memory.
+// The bundle's bytes, read once: a regular file (never a FIFO or a device) of a size that fits in
+// memory.
 foundation::Result<std::string> readBundleFile(const fs::path& file, const std::string& name) {
-    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    if (fd.get() < 0) {
-        return foundation::Error{"cannot open " + name + ": " + std::strerror(errno)};
+    auto bytes = foundation::readSmallFile(file, maxBundleBytes);
+    if (auto* problem = std::get_if<foundation::SmallFileProblem>(&bytes)) {
+        return foundation::Error{"cannot read bundle " + name + ": " + problem->reason};
     }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return foundation::Error{"bundle " + name + " is not a file"};
-    }
-    std::string bytes;
-    char chunk[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return foundation::Error{"cannot read " + name + ": " + std::strerror(errno)};
-        if (got == 0) break;
-        if (bytes.size() + static_cast<std::size_t>(got) > maxBundleBytes) {
-            return foundation::Error{"bundle " + name + " is larger than 64 MB"};
-        }
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    return bytes;
+    return std::get<std::string>(std::move(bytes));
 }
 
 // The update's bundle, checked: the bytes hashed are the bytes handed on, so a file changed after

@@ -17,8 +17,8 @@
 // `service=updates op=bundleURL source=update|main-bundle label=<label> file=<path>` (or `error=`).
 // An update's bundle is read once, at the call: the answer carries the very bytes that were hashed,
 // and the runtime evaluates those, so a file changed or renamed over after the check changes nothing
-// that runs. The bundle must be a regular file (not a FIFO or a device, not a link put in place of
-// the resolved file) of at most 64 MB. The shipped bundle is answered by location; the runtime reads it.
+// that runs. The bundle must be a regular file (not a FIFO or a device) of at most 64 MB. The
+// shipped bundle is answered by location; the runtime reads it.
 //
 // Every entry of `updates/` is looked at, however many there are.
 

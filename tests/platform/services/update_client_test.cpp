@@ -212,7 +212,9 @@ TEST_F(UpdateClientTest, RefusesABundleThatIsNotARegularFileOfAFewMegabytes) {
     const auto lines = capture_.lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "service=updates op=rejectUpdate folder=fifo error=\"bundle main.jsbundle is not a file\"");
-    EXPECT_EQ(lines[1], "service=updates op=rejectUpdate folder=huge error=\"bundle main.jsbundle is larger than 64 MB\"");
+    EXPECT_EQ(lines[1],
+              "service=updates op=rejectUpdate folder=huge error=\"cannot read bundle main.jsbundle: larger than 67108864 "
+              "bytes\"");
 }
 
 TEST_F(UpdateClientTest, RefusesABundleLinkedFromOutsideItsFolder) {
