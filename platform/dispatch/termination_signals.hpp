@@ -9,7 +9,7 @@
 //
 // Ending at once skips every destructor and every wait. What the program keeps on disk does not need
 // them: each write of the activity store is one SQLite transaction, which a process that dies half
-// way leaves rolled back (the journal is replayed at the next open); a download streams into the
+// way leaves uncommitted (the next open keeps only committed transactions); a download streams into the
 // container's hidden temporary-items folder and only a finished file is moved into place, so a cut
 // one is a stray temporary file that the next look at the container removes once it is stale; the
 // device profile is only read. The files listed with RemovedAtForcedExit (the control socket) are
