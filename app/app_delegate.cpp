@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/dispatch/thread_host.hpp"
-#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/files/bundle.hpp"
 #include "platform/runtime/linking_manager.hpp"
 #include "platform/services/build_config.hpp"
 #include "platform/services/cloud_app.hpp"

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/value.hpp"
+#include "platform/foundation/core/value.hpp"
 #include "platform/runtime/app_delegate_base.hpp"
 
 namespace tarn {

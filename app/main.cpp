@@ -7,9 +7,9 @@
 #include "app/app_delegate.hpp"
 #include "app/host_options.hpp"
 #include "app/send_command.hpp"
-#include "platform/foundation/autorelease_pool.hpp"
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/device_home.hpp"
+#include "platform/foundation/core/autorelease_pool.hpp"
+#include "platform/foundation/files/bundle.hpp"
+#include "platform/foundation/files/device_home.hpp"
 #include "platform/uikit/application_main.hpp"
 
 int main(int argc, char** argv) {

@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/foundation/device_home.hpp"
-#include "platform/foundation/small_file.hpp"
-#include "platform/foundation/unicode.hpp"
+#include "platform/foundation/files/device_home.hpp"
+#include "platform/foundation/files/small_file.hpp"
+#include "platform/foundation/core/unicode.hpp"
 #include "platform/uikit/control_events.hpp"
 #include "platform/uikit/control_socket_client.hpp"
 #include "platform/uikit/control_socket_server.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "liveactivity/model/activity_state.hpp"
-#include "platform/foundation/date.hpp"
+#include "platform/foundation/core/date.hpp"
 #include "platform/ui/view.hpp"
 
 namespace tarn::widget {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/foundation/url.hpp"
+#include "platform/foundation/network/url.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/render.hpp"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "liveactivity/model/activity_state.hpp"
-#include "platform/foundation/date.hpp"
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/date.hpp"
+#include "platform/foundation/core/result.hpp"
 #include "platform/ui/view.hpp"
 #include "widget/presentation.hpp"
 

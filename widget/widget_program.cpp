@@ -13,9 +13,9 @@
 #include "liveactivity/views/log_categories.hpp"
 #include "platform/activitykit/activity.hpp"
 #include "platform/activitykit/activity_store.hpp"
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/device_home.hpp"
-#include "platform/foundation/device_profile.hpp"
+#include "platform/foundation/files/bundle.hpp"
+#include "platform/foundation/files/device_home.hpp"
+#include "platform/foundation/files/device_profile.hpp"
 #include "widget/render_activity.hpp"
 
 namespace tarn::widget {

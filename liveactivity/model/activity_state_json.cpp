@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "platform/foundation/json_writer.hpp"
-#include "platform/foundation/nslog.hpp"
+#include "platform/foundation/core/json_writer.hpp"
+#include "platform/foundation/core/nslog.hpp"
 
 namespace tarn {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "liveactivity/model/activity_state.hpp"
-#include "platform/foundation/json_reader.hpp"
+#include "platform/foundation/core/json_reader.hpp"
 
 namespace tarn {
 

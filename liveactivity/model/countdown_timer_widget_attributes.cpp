@@ -1,8 +1,8 @@
 #include "liveactivity/model/countdown_timer_widget_attributes.hpp"
 
-#include "platform/foundation/json_reader.hpp"
-#include "platform/foundation/json_writer.hpp"
-#include "platform/foundation/unicode.hpp"
+#include "platform/foundation/core/json_reader.hpp"
+#include "platform/foundation/core/json_writer.hpp"
+#include "platform/foundation/core/unicode.hpp"
 
 namespace tarn {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/foundation/character_set.hpp"
-#include "platform/foundation/scanner.hpp"
+#include "platform/foundation/core/character_set.hpp"
+#include "platform/foundation/core/scanner.hpp"
 
 namespace tarn {
 

@@ -1,6 +1,6 @@
 #include "liveactivity/model/result_documents.hpp"
 
-#include "platform/foundation/json_writer.hpp"
+#include "platform/foundation/core/json_writer.hpp"
 
 namespace tarn {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/foundation/date.hpp"
+#include "platform/foundation/core/date.hpp"
 
 namespace tarn {
 

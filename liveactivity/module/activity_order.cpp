@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "platform/foundation/unicode.hpp"
+#include "platform/foundation/core/unicode.hpp"
 
 namespace tarn {
 

@@ -1,6 +1,6 @@
 #include "liveactivity/module/activity_support.hpp"
 
-#include "platform/foundation/process_info.hpp"
+#include "platform/foundation/files/process_info.hpp"
 
 namespace tarn {
 

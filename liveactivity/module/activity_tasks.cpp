@@ -7,7 +7,7 @@
 #include "liveactivity/module/activity_timing.hpp"
 #include "platform/dispatch/cooperative_pool.hpp"
 #include "platform/dispatch/thread_host.hpp"
-#include "platform/foundation/unicode.hpp"
+#include "platform/foundation/core/unicode.hpp"
 
 namespace tarn {
 namespace {

@@ -1,7 +1,7 @@
 #include "liveactivity/module/activity_timing.hpp"
 
 #include "liveactivity/model/time_helpers.hpp"
-#include "platform/foundation/calendar.hpp"
+#include "platform/foundation/core/calendar.hpp"
 
 namespace tarn {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "liveactivity/model/activity_state.hpp"
-#include "platform/foundation/date.hpp"
+#include "platform/foundation/core/date.hpp"
 
 namespace tarn {
 

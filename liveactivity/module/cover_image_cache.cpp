@@ -7,9 +7,9 @@
 #include "liveactivity/model/app_group.hpp"
 #include "liveactivity/model/result_documents.hpp"
 #include "liveactivity/module/activity_support.hpp"
-#include "platform/foundation/file_manager.hpp"
-#include "platform/foundation/url.hpp"
-#include "platform/foundation/url_session.hpp"
+#include "platform/foundation/files/file_manager.hpp"
+#include "platform/foundation/network/url.hpp"
+#include "platform/foundation/network/url_session.hpp"
 
 namespace tarn {
 namespace {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 #include "platform/runtime/promise.hpp"
 
 namespace tarn {

@@ -5,7 +5,7 @@
 #include "liveactivity/model/hex_color.hpp"
 #include "liveactivity/views/system_version.hpp"
 #include "liveactivity/views/text_style.hpp"
-#include "platform/foundation/url.hpp"
+#include "platform/foundation/network/url.hpp"
 
 namespace tarn {
 namespace {

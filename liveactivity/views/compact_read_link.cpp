@@ -4,7 +4,7 @@
 
 #include "liveactivity/model/hex_color.hpp"
 #include "liveactivity/views/system_version.hpp"
-#include "platform/foundation/url.hpp"
+#include "platform/foundation/network/url.hpp"
 
 namespace tarn {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "liveactivity/model/activity_state.hpp"
-#include "platform/foundation/date.hpp"
+#include "platform/foundation/core/date.hpp"
 #include "platform/ui/color.hpp"
 #include "platform/ui/view.hpp"
 

@@ -5,8 +5,8 @@
 
 #include "liveactivity/model/app_group.hpp"
 #include "liveactivity/views/system_version.hpp"
-#include "platform/foundation/file_manager.hpp"
-#include "platform/foundation/url.hpp"
+#include "platform/foundation/files/file_manager.hpp"
+#include "platform/foundation/network/url.hpp"
 #include "platform/ui/image_file.hpp"
 
 namespace tarn {

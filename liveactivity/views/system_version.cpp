@@ -1,6 +1,6 @@
 #include "liveactivity/views/system_version.hpp"
 
-#include "platform/foundation/process_info.hpp"
+#include "platform/foundation/files/process_info.hpp"
 
 namespace tarn {
 

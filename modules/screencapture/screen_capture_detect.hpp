@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 #include "platform/runtime/event_emitter.hpp"
 
 namespace tarn {

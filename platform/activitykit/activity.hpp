@@ -36,7 +36,7 @@
 #include "platform/activitykit/activity_service.hpp"
 #include "platform/activitykit/activity_store.hpp"
 #include "platform/dispatch/once_function.hpp"
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 
 namespace activitykit {
 

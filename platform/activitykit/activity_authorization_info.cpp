@@ -1,6 +1,6 @@
 #include "platform/activitykit/activity_authorization_info.hpp"
 
-#include "platform/foundation/device_profile.hpp"
+#include "platform/foundation/files/device_profile.hpp"
 
 namespace activitykit {
 

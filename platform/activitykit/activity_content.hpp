@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/foundation/date.hpp"
+#include "platform/foundation/core/date.hpp"
 
 namespace activitykit {
 

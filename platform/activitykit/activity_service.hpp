@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/activitykit/activity_store.hpp"
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 
 namespace activitykit::detail {
 

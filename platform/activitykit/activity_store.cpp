@@ -13,9 +13,9 @@
 
 #include "platform/activitykit/activity_authorization_error.hpp"
 #include "platform/activitykit/activity_identifier.hpp"
-#include "platform/foundation/date.hpp"
-#include "platform/foundation/device_home.hpp"
-#include "platform/foundation/device_profile.hpp"
+#include "platform/foundation/core/date.hpp"
+#include "platform/foundation/files/device_home.hpp"
+#include "platform/foundation/files/device_profile.hpp"
 
 namespace activitykit {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/activitykit/activity_content.hpp"
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 
 namespace activitykit {
 

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/files/bundle.hpp"
 #include "platform/runtime/root_view.hpp"
 #include "platform/uikit/screen.hpp"
 #include "platform/uikit/view_controller.hpp"

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 
 namespace runtime {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 #include "platform/runtime/bridge_module.hpp"
 #include "platform/runtime/event_emitter.hpp"
 #include "platform/runtime/view_manager.hpp"

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 #include "platform/runtime/value.hpp"
 
 namespace runtime {

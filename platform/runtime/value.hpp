@@ -4,7 +4,7 @@
 // JavaScript thread; the bridge converts to and from this form there. It is Foundation's value type,
 // the same one the operating system's payloads and the platform services use.
 
-#include "platform/foundation/value.hpp"
+#include "platform/foundation/core/value.hpp"
 
 namespace runtime {
 

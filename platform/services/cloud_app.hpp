@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 #include "platform/services/cloud_options.hpp"
 #include "platform/services/value.hpp"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 
 namespace services {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/foundation/user_activity.hpp"
+#include "platform/foundation/core/user_activity.hpp"
 #include "platform/services/value.hpp"
 
 namespace uikit {

@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/foundation/property_list_nodes.hpp"
-#include "platform/foundation/small_file.hpp"
+#include "platform/foundation/files/property_list_nodes.hpp"
+#include "platform/foundation/files/small_file.hpp"
 
 namespace services {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 #include "platform/services/value.hpp"
 
 namespace services {
@@ -15,7 +15,7 @@ namespace services {
 // Fails with a message naming the file when it is missing, unreadable, not a regular file, larger
 // than `maxBytes`, not a property list or not a usable one (a string or key holding a NUL, nesting
 // deeper than 512 levels, shared objects expanding beyond the node budget: see
-// platform/foundation/property_list_check.hpp). A key given twice keeps its last value.
+// platform/foundation/files/property_list_check.hpp). A key given twice keeps its last value.
 foundation::Result<Value> readPropertyListFile(const std::filesystem::path& file, std::size_t maxBytes = 1 << 20);
 
 }  // namespace services

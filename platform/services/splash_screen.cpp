@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/files/bundle.hpp"
+#include "platform/foundation/core/result.hpp"
 #include "platform/runtime/bridge.hpp"
 #include "platform/services/service_log.hpp"
 #include "platform/uikit/notification_center.hpp"

@@ -6,10 +6,10 @@
 #include <variant>
 #include <vector>
 
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/device_home.hpp"
-#include "platform/foundation/result.hpp"
-#include "platform/foundation/small_file.hpp"
+#include "platform/foundation/files/bundle.hpp"
+#include "platform/foundation/files/device_home.hpp"
+#include "platform/foundation/core/result.hpp"
+#include "platform/foundation/files/small_file.hpp"
 #include "platform/services/digest.hpp"
 #include "platform/services/property_list.hpp"
 #include "platform/services/service_log.hpp"

@@ -2,7 +2,7 @@
 // The services receive the platform's property-list objects (launch options, URL-opening options and
 // annotations, push payloads, what a property-list file holds) as Foundation's value type.
 
-#include "platform/foundation/value.hpp"
+#include "platform/foundation/core/value.hpp"
 
 namespace services {
 

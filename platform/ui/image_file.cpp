@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/files/bundle.hpp"
 #include "platform/ui/image_decoding.hpp"
 
 namespace ui {

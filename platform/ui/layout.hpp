@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/date.hpp"
+#include "platform/foundation/core/date.hpp"
 #include "platform/ui/view.hpp"
 
 namespace ui {

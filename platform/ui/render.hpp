@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/view.hpp"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/foundation/localized_strings.hpp"
+#include "platform/foundation/files/localized_strings.hpp"
 #include "platform/ui/layout_rules.hpp"
 #include "platform/ui/text_lines.hpp"
 #include "platform/ui/timer_text.hpp"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/foundation/date.hpp"
+#include "platform/foundation/core/date.hpp"
 #include "platform/ui/view.hpp"
 
 namespace ui {

@@ -39,8 +39,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/foundation/date.hpp"
-#include "platform/foundation/url.hpp"
+#include "platform/foundation/core/date.hpp"
+#include "platform/foundation/network/url.hpp"
 #include "platform/ui/color.hpp"
 #include "platform/ui/font.hpp"
 #include "platform/ui/geometry.hpp"

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/user_activity.hpp"
-#include "platform/foundation/value.hpp"
+#include "platform/foundation/core/user_activity.hpp"
+#include "platform/foundation/core/value.hpp"
 
 namespace uikit {
 

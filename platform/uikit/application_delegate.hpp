@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/foundation/ns_error.hpp"
-#include "platform/foundation/value.hpp"
+#include "platform/foundation/core/ns_error.hpp"
+#include "platform/foundation/core/value.hpp"
 #include "platform/uikit/application.hpp"
 #include "platform/uikit/fetch_completion_handler.hpp"
 

@@ -7,8 +7,8 @@
 
 #include "platform/dispatch/termination_signals.hpp"
 #include "platform/dispatch/thread_host.hpp"
-#include "platform/foundation/device_home.hpp"
-#include "platform/foundation/device_profile.hpp"
+#include "platform/foundation/files/device_home.hpp"
+#include "platform/foundation/files/device_profile.hpp"
 #include "platform/uikit/application_delegate.hpp"
 #include "platform/uikit/control_events.hpp"
 #include "platform/uikit/control_socket_server.hpp"

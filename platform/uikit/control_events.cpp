@@ -12,9 +12,9 @@
 #include <optional>
 #include <set>
 
-#include "platform/foundation/json_value.hpp"
-#include "platform/foundation/json_writer.hpp"
-#include "platform/foundation/url.hpp"
+#include "platform/foundation/core/json_value.hpp"
+#include "platform/foundation/core/json_writer.hpp"
+#include "platform/foundation/network/url.hpp"
 #include "platform/uikit/application_delegate.hpp"
 #include "platform/uikit/screen.hpp"
 #include "platform/uikit/window.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 
 namespace uikit {
 

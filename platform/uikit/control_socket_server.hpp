@@ -37,7 +37,7 @@
 #include <string_view>
 
 #include "platform/dispatch/task_runner.hpp"
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 #include "platform/uikit/control_socket.hpp"
 
 namespace uikit {

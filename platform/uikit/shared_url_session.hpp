@@ -12,7 +12,7 @@
 // thread host, so that it goes first.
 
 #include "platform/dispatch/thread_host.hpp"
-#include "platform/foundation/url_session.hpp"
+#include "platform/foundation/network/url_session.hpp"
 
 namespace uikit {
 

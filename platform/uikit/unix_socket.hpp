@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 
 namespace uikit::detail {
 

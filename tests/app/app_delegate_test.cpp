@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "platform/dispatch/thread_host.hpp"
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/device_home.hpp"
+#include "platform/foundation/files/bundle.hpp"
+#include "platform/foundation/files/device_home.hpp"
 #include "platform/runtime/linking_manager.hpp"
 #include "platform/runtime/log.hpp"
 #include "platform/runtime/root_view.hpp"

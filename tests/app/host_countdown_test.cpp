@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "liveactivity/module/activity_operations.hpp"
-#include "platform/foundation/device_home.hpp"
+#include "platform/foundation/files/device_home.hpp"
 #include "tests/app/host_run.hpp"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "liveactivity/model/app_group.hpp"
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/date.hpp"
-#include "platform/foundation/device_home.hpp"
-#include "platform/foundation/device_profile.hpp"
-#include "platform/foundation/file_manager.hpp"
+#include "platform/foundation/files/bundle.hpp"
+#include "platform/foundation/core/date.hpp"
+#include "platform/foundation/files/device_home.hpp"
+#include "platform/foundation/files/device_profile.hpp"
+#include "platform/foundation/files/file_manager.hpp"
 #include "platform/ui/layout.hpp"
 #include "tests/support/image_fixtures.hpp"
 #include "tests/support/temp_dir.hpp"

@@ -8,9 +8,9 @@
 
 #include "liveactivity/views/dynamic_island_expanded_views.hpp"
 #include "liveactivity/views/lock_screen_views.hpp"
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/date.hpp"
-#include "platform/foundation/device_profile.hpp"
+#include "platform/foundation/files/bundle.hpp"
+#include "platform/foundation/core/date.hpp"
+#include "platform/foundation/files/device_profile.hpp"
 
 namespace tarn::widget {
 namespace {

@@ -10,7 +10,7 @@
 #include "liveactivity/model/activity_state_json.hpp"
 #include "liveactivity/model/app_group.hpp"
 #include "liveactivity/model/time_helpers.hpp"
-#include "platform/foundation/date.hpp"
+#include "platform/foundation/core/date.hpp"
 #include "tests/support/image_fixtures.hpp"
 #include "tests/support/pictures.hpp"
 #include "tests/support/temp_dir.hpp"

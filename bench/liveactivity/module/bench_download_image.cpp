@@ -8,7 +8,7 @@
 
 #include "bench/platform/foundation/covers_at_once.hpp"
 #include "liveactivity/module/cover_image_cache.hpp"
-#include "platform/foundation/url_session.hpp"
+#include "platform/foundation/network/url_session.hpp"
 #include "tests/liveactivity/module/cover_cache_device.hpp"
 #include "tests/support/serial_test_queue.hpp"
 

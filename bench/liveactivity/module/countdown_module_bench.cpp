@@ -13,7 +13,7 @@
 #include "liveactivity/module/activity_operations.hpp"
 #include "liveactivity/module/countdown_timer_widget_registration.hpp"
 #include "platform/activitykit/activity_store.hpp"
-#include "platform/foundation/device_home.hpp"
+#include "platform/foundation/files/device_home.hpp"
 #include "platform/runtime/module_registry.hpp"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/platform/foundation/covers_at_once.hpp"
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/device_home.hpp"
-#include "platform/foundation/file_manager.hpp"
-#include "platform/foundation/url_session.hpp"
+#include "platform/foundation/files/bundle.hpp"
+#include "platform/foundation/files/device_home.hpp"
+#include "platform/foundation/files/file_manager.hpp"
+#include "platform/foundation/network/url_session.hpp"
 #include "tests/support/serial_test_queue.hpp"
 #include "tests/platform/foundation/temporary_folder.hpp"
 

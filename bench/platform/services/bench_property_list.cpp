@@ -13,7 +13,7 @@
 #include <variant>
 
 #include "bench/platform/foundation/peak_resident_sampler.hpp"
-#include "platform/foundation/small_file.hpp"
+#include "platform/foundation/files/small_file.hpp"
 #include "platform/services/property_list.hpp"
 #include "tests/support/binary_plist.hpp"
 #include "tests/support/hostile_property_lists.hpp"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/device_home.hpp"
+#include "platform/foundation/files/bundle.hpp"
+#include "platform/foundation/files/device_home.hpp"
 #include "platform/services/digest.hpp"
 #include "platform/services/service_log.hpp"
 #include "platform/services/update_client.hpp"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "liveactivity/model/activity_state_json.hpp"
-#include "platform/foundation/json_reader.hpp"
+#include "platform/foundation/core/json_reader.hpp"
 #include "tests/liveactivity/model/activity_document.hpp"
 #include "tests/support/stderr_capture.hpp"
 

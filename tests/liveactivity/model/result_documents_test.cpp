@@ -4,7 +4,7 @@
 
 #include <variant>
 
-#include "platform/foundation/json_reader.hpp"
+#include "platform/foundation/core/json_reader.hpp"
 
 namespace tarn {
 namespace {

@@ -11,9 +11,9 @@
 #include "liveactivity/module/activity_operations.hpp"
 #include "liveactivity/model/time_helpers.hpp"
 #include "liveactivity/module/countdown_timer_widget_registration.hpp"
-#include "platform/foundation/date.hpp"
-#include "platform/foundation/device_home.hpp"
-#include "platform/foundation/device_profile.hpp"
+#include "platform/foundation/core/date.hpp"
+#include "platform/foundation/files/device_home.hpp"
+#include "platform/foundation/files/device_profile.hpp"
 #include "tests/platform/runtime/runtime_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "liveactivity/model/app_group.hpp"
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/device_home.hpp"
-#include "platform/foundation/file_manager.hpp"
+#include "platform/foundation/files/bundle.hpp"
+#include "platform/foundation/files/device_home.hpp"
+#include "platform/foundation/files/file_manager.hpp"
 #include "tests/platform/foundation/temporary_folder.hpp"
 
 namespace tarn_test {

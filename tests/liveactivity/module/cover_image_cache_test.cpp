@@ -11,9 +11,9 @@
 
 #include "liveactivity/model/result_documents.hpp"
 #include "liveactivity/module/activity_support.hpp"
-#include "platform/foundation/device_profile.hpp"
-#include "platform/foundation/url.hpp"
-#include "platform/foundation/url_session.hpp"
+#include "platform/foundation/files/device_profile.hpp"
+#include "platform/foundation/network/url.hpp"
+#include "platform/foundation/network/url_session.hpp"
 #include "tests/liveactivity/module/cover_cache_device.hpp"
 #include "tests/platform/foundation/file_bytes.hpp"
 #include "tests/platform/foundation/http_test_handlers.hpp"

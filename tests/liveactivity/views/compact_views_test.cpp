@@ -7,8 +7,8 @@
 
 #include "liveactivity/views/compact_read_link.hpp"
 #include "liveactivity/views/countdown_compact_view.hpp"
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/device_profile.hpp"
+#include "platform/foundation/files/bundle.hpp"
+#include "platform/foundation/files/device_profile.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/render.hpp"
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/files/bundle.hpp"
 
 namespace tarn {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "liveactivity/model/app_group.hpp"
 #include "liveactivity/model/hex_color.hpp"
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/device_home.hpp"
-#include "platform/foundation/file_manager.hpp"
+#include "platform/foundation/files/bundle.hpp"
+#include "platform/foundation/files/device_home.hpp"
+#include "platform/foundation/files/file_manager.hpp"
 #include "tests/platform/ui/test_images.hpp"
 #include "tests/support/pictures.hpp"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/foundation/date.hpp"
-#include "platform/foundation/device_profile.hpp"
+#include "platform/foundation/core/date.hpp"
+#include "platform/foundation/files/device_profile.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/render.hpp"
 #include "tests/support/temp_dir.hpp"

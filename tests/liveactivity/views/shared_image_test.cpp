@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/device_home.hpp"
+#include "platform/foundation/files/bundle.hpp"
+#include "platform/foundation/files/device_home.hpp"
 #include "presentation_fixture.hpp"
 #include "tests/support/image_fixtures.hpp"
 

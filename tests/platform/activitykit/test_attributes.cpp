@@ -8,7 +8,7 @@
 #include <simdjson.h>
 
 #include "platform/activitykit/activity_store.hpp"
-#include "platform/foundation/device_home.hpp"
+#include "platform/foundation/files/device_home.hpp"
 
 namespace activitykit::testing {
 namespace {

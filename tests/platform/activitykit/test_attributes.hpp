@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/foundation/device_profile.hpp"
+#include "platform/foundation/files/device_profile.hpp"
 
 namespace activitykit::testing {
 

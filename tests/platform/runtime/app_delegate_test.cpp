@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/files/bundle.hpp"
 #include "platform/runtime/app_delegate_base.hpp"
 #include "platform/runtime/root_view.hpp"
 #include "platform/uikit/screen.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/foundation/property_list.hpp"
+#include "platform/foundation/files/property_list.hpp"
 #include "platform/services/property_list.hpp"
 #include "tests/support/binary_plist.hpp"
 #include "tests/support/hostile_property_lists.hpp"

@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "platform/foundation/bundle.hpp"
-#include "platform/foundation/device_home.hpp"
+#include "platform/foundation/files/bundle.hpp"
+#include "platform/foundation/files/device_home.hpp"
 #include "platform/services/digest.hpp"
 #include "platform/services/service_log.hpp"
 #include "tests/support/temp_dir.hpp"

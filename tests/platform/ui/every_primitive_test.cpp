@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/foundation/bundle.hpp"
+#include "platform/foundation/files/bundle.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/render.hpp"
 #include "test_images.hpp"
