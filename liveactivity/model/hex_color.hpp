@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/ui/color.hpp"
+#include "platform/ui/color/color.hpp"
 
 namespace tarn {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "liveactivity/model/activity_state.hpp"
-#include "platform/ui/color.hpp"
+#include "platform/ui/color/color.hpp"
 #include "platform/ui/view.hpp"
 
 namespace tarn {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ui/color.hpp"
+#include "platform/ui/color/color.hpp"
 #include "platform/ui/view.hpp"
 
 namespace tarn {

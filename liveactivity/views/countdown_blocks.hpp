@@ -9,7 +9,7 @@
 
 #include "liveactivity/model/activity_state.hpp"
 #include "platform/foundation/core/date.hpp"
-#include "platform/ui/color.hpp"
+#include "platform/ui/color/color.hpp"
 #include "platform/ui/view.hpp"
 
 namespace tarn {

@@ -41,7 +41,7 @@
 
 #include "platform/foundation/core/date.hpp"
 #include "platform/foundation/network/url.hpp"
-#include "platform/ui/color.hpp"
+#include "platform/ui/color/color.hpp"
 #include "platform/ui/font.hpp"
 #include "platform/ui/geometry.hpp"
 #include "platform/ui/image_file.hpp"

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/ui/color.hpp"
+#include "platform/ui/color/color.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace ui::testing {
