@@ -1,4 +1,4 @@
-#include "platform/foundation/result.hpp"
+#include "platform/foundation/core/result.hpp"
 
 #include <gtest/gtest.h>
 
