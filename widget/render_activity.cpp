@@ -79,9 +79,7 @@ foundation::Result<std::vector<std::filesystem::path>> renderActivity(std::strin
         const ui::PixelBuffer pixels =
             ui::render(inRegion(presentation, content), canvas, ui::RenderOptions{.scale = kPictureScale});
         auto path = picturePath(folder, id, presentation);
-        if (const auto written = pixels.writePNG(path); !written) {
-            return written.error();
-        }
+        TRY(pixels.writePNG(path));
         paths.push_back(std::move(path));
     }
     return paths;

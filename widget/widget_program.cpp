@@ -54,9 +54,7 @@ foundation::Result<RunningActivities> runningActivities() {
         return RunningActivities{{}, home.string() + " holds no activity store"};
     }
     // Opened here, never creating it, as the store the activities are listed from.
-    if (auto store = activitykit::ActivityStore::shared(activitykit::StoreOpening::existingOnly); !store) {
-        return store.error();
-    }
+    TRY(activitykit::ActivityStore::shared(activitykit::StoreOpening::existingOnly));
     RunningActivities running;
     for (const auto& activity : activitykit::Activity<CountdownTimerWidgetAttributes>::activities()) {
         running.documents.push_back({activity.id(), activity.contentState().data});
@@ -66,19 +64,14 @@ foundation::Result<RunningActivities> runningActivities() {
 
 foundation::Status start(const WidgetOptions& options) {
     // Drawing reads the device; it never sets one up.
-    auto home = foundation::resolveDeviceHome(options.home, foundation::MissingHome::refuse);
-    if (!home) {
-        return home.error();
-    }
-    foundation::setDeviceHome(std::move(home).value());
+    foundation::setDeviceHome(
+        TRY(foundation::resolveDeviceHome(options.home, foundation::MissingHome::refuse)));
     std::error_code ec;
     if (!std::filesystem::is_directory(options.mainBundle, ec)) {
         return foundation::Error{"the main bundle " + options.mainBundle.string() + " is not a folder"};
     }
     foundation::Bundle::main().setResourcePath(options.mainBundle);
-    if (auto loaded = foundation::loadDeviceProfile(); !loaded) {
-        return loaded.error();
-    }
+    TRY(foundation::loadDeviceProfile());
     std::filesystem::create_directories(options.out, ec);
     if (ec || !std::filesystem::is_directory(options.out, ec)) {
         return foundation::Error{"cannot make the picture folder " + options.out.string()};

@@ -58,12 +58,17 @@ public:
     using Content = ActivityContent<ContentState>;
 
     // Starts an activity (push updates are not offered: the push type is always absent). Throws
-    // ActivityAuthorizationError; its localizedDescription() is the platform's text.
+    // ActivityAuthorizationError, because the platform's interface does; its localizedDescription()
+    // is the platform's text. The one place of the service that throws.
     static Activity request(const Attributes& attributes, const Content& content,
                             std::nullopt_t pushType = std::nullopt) {
         (void)pushType;
-        StoredActivity stored = detail::requestActivity(typeName(), attributes.encodeJSON(), toStored(content));
-        return Activity(std::move(stored.id), attributes, content, std::nullopt, ActivityState::active);
+        auto stored = detail::requestActivity(typeName(), attributes.encodeJSON(), toStored(content));
+        if (!stored) {
+            throw std::move(stored).error();
+        }
+        return Activity(std::move(stored).value().id, attributes, content, std::nullopt,
+                        ActivityState::active);
     }
 
     // The listed activities of this type, read afresh, in request order. A stored activity whose
@@ -111,12 +116,8 @@ public:
     // Ends the activity, keeping its last content when `content` is absent. Ending an activity that
     // is gone already is no error.
     foundation::Status end(const std::optional<Content>& content, ActivityUIDismissalPolicy dismissalPolicy) {
-        auto ended = detail::endActivity(id_, content ? std::optional(toStored(*content)) : std::nullopt,
-                                         dismissalPolicy);
-        if (!ended) {
-            return ended.error();
-        }
-        const ChangeOutcome outcome = ended.value();
+        const ChangeOutcome outcome = TRY(detail::endActivity(
+            id_, content ? std::optional(toStored(*content)) : std::nullopt, dismissalPolicy));
         if (outcome == ChangeOutcome::applied) {
             if (content && state_ == ActivityState::active) {
                 content_ = *content;
@@ -164,11 +165,7 @@ private:
     }
 
     foundation::Status change(const Content& content, const std::optional<AlertConfiguration>& alert) {
-        auto changed = detail::updateActivity(id_, toStored(content), alert);
-        if (!changed) {
-            return changed.error();
-        }
-        const ChangeOutcome outcome = changed.value();
+        const ChangeOutcome outcome = TRY(detail::updateActivity(id_, toStored(content), alert));
         if (outcome == ChangeOutcome::applied) {
             content_ = content;
             alert_ = alert;

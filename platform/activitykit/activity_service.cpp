@@ -25,12 +25,12 @@ foundation::Result<ChangeOutcome> described(foundation::Result<ChangeOutcome> ou
 
 }  // namespace
 
-StoredActivity requestActivity(std::string_view activityType, const std::string& attributesJSON,
-                               const StoredContent& content) {
+foundation::Result<StoredActivity, ActivityAuthorizationError> requestActivity(
+    std::string_view activityType, const std::string& attributesJSON, const StoredContent& content) {
     auto store = ActivityStore::shared();
     if (!store) {
-        throw ActivityAuthorizationError(ActivityAuthorizationError::Reason::persistenceFailure,
-                                         store.error().message);
+        return ActivityAuthorizationError(ActivityAuthorizationError::Reason::persistenceFailure,
+                                          store.error().message);
     }
     return store.value()->request(activityType, attributesJSON, content);
 }

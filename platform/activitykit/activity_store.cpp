@@ -168,9 +168,7 @@ public:
 
     // The listing connection: it only ever reads, so a write lock held anywhere never holds it up.
     Status connectReader() {
-        if (auto connected = connect(&reader_, 0); !connected) {
-            return connected;
-        }
+        TRY(connect(&reader_, 0));
         if (sqlite3_exec(reader_, "PRAGMA query_only = 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
             return failureOf(reader_, "cannot open for reading");
         }
@@ -197,9 +195,7 @@ public:
                          ": cannot start a write: another write of this process held the store too long"};
         }
         sqlite3_busy_timeout(db_, millisecondsUntil(deadline));
-        if (auto begun = execute("BEGIN IMMEDIATE", "cannot start a write"); !begun) {
-            return begun.error();
-        }
+        TRY(execute("BEGIN IMMEDIATE", "cannot start a write"));
         Result<T> result = body();
         if (result.ok()) {
             if (auto committed = execute("COMMIT", "cannot commit"); !committed) {
@@ -300,11 +296,7 @@ public:
     // Creates the tables of a fresh file, inside a write: another connection may have created them
     // since the version was read outside. A file of a newer version is left as it is.
     Status settleSchema() {
-        auto version = schemaVersion();
-        if (!version) {
-            return version.error();
-        }
-        const long long found = version.value();
+        const long long found = TRY(schemaVersion());
         if (found > kSchemaVersion) {
             return Error{file_.filename().string() + ": written by a newer version of the service (version " +
                          std::to_string(found) + ")"};
@@ -312,9 +304,7 @@ public:
         if (found == kSchemaVersion) {
             return foundation::Done{};
         }
-        if (auto created = execute(kSchema, "cannot create the store"); !created) {
-            return created;
-        }
+        TRY(execute(kSchema, "cannot create the store"));
         return execute("PRAGMA user_version = 1", "cannot mark the store's version");
     }
 
@@ -331,32 +321,17 @@ Result<std::shared_ptr<ActivityStore>> ActivityStore::open(const std::filesystem
     auto impl = std::make_unique<Impl>(file);  // closes its connections on every way out
     // Without SQLITE_OPEN_CREATE a missing file fails to open instead of becoming an empty store.
     const int create = opening == StoreOpening::createIfMissing ? SQLITE_OPEN_CREATE : 0;
-    if (auto connected = impl->connect(&impl->db_, create); !connected) {
-        return connected.error();
-    }
-    if (auto wal = impl->switchToWriteAheadLog(); !wal) {
-        return wal.error();
-    }
+    TRY(impl->connect(&impl->db_, create));
+    TRY(impl->switchToWriteAheadLog());
     // In WAL mode NORMAL survives a crash or kill of the process intact; only a power loss can take
     // back the last commits, never half of one.
-    if (auto status = impl->execute("PRAGMA synchronous = NORMAL", "cannot set synchronous mode"); !status) {
-        return status.error();
-    }
+    TRY(impl->execute("PRAGMA synchronous = NORMAL", "cannot set synchronous mode"));
 
-    auto version = impl->schemaVersion();
-    if (!version) {
-        return version.error();
-    }
     // A store of this version needs no write, so opening it never waits for the write lock.
-    if (version.value() != kSchemaVersion) {
-        auto schema = impl->writeTransaction<foundation::Done>([&] { return impl->settleSchema(); });
-        if (!schema) {
-            return schema.error();
-        }
+    if (TRY(impl->schemaVersion()) != kSchemaVersion) {
+        TRY(impl->writeTransaction<foundation::Done>([&] { return impl->settleSchema(); }));
     }
-    if (auto reader = impl->connectReader(); !reader) {
-        return reader.error();
-    }
+    TRY(impl->connectReader());
     return std::shared_ptr<ActivityStore>(new ActivityStore(std::move(impl)));
 }
 
@@ -378,11 +353,7 @@ Result<std::shared_ptr<ActivityStore>> ActivityStore::shared(StoreOpening openin
         inherited->push_back(std::move(store));
     }
     if (!store || store->file() != file) {
-        auto opened = open(file, opening);
-        if (!opened) {
-            return opened.error();
-        }
-        store = std::move(opened).value();
+        store = TRY(open(file, opening));
         owner = ::getpid();
     }
     return store;
@@ -395,37 +366,38 @@ const std::filesystem::path& ActivityStore::file() const {
     return impl_->file_;
 }
 
-StoredActivity ActivityStore::request(std::string_view activityType, const std::string& attributesJSON,
-                                      const StoredContent& content) {
+Result<StoredActivity, ActivityAuthorizationError> ActivityStore::request(std::string_view activityType,
+                                                                          const std::string& attributesJSON,
+                                                                          const StoredContent& content) {
     using Reason = ActivityAuthorizationError::Reason;
     if (!foundation::currentDeviceProfile().liveActivitiesEnabled) {
-        throw ActivityAuthorizationError(Reason::denied);
+        return ActivityAuthorizationError(Reason::denied);
     }
     if (exceedsContentLimit(content)) {
-        throw ActivityAuthorizationError(Reason::attributesTooLarge);
+        return ActivityAuthorizationError(Reason::attributesTooLarge);
     }
 
-    bool overLimit = false;
-    auto stored = impl_->writeTransaction<StoredActivity>([&]() -> Result<StoredActivity> {
+    // Empty when the running activities are at the limit; then the transaction has written nothing.
+    using Admitted = std::optional<StoredActivity>;
+    auto stored = impl_->writeTransaction<Admitted>([&]() -> Result<Admitted> {
         sqlite3* db = impl_->db_;
-        const double at = now();
-        if (auto purged = impl_->purgeDismissed(at); !purged) {
-            return purged.error();
-        }
         Statement count(db, "SELECT COUNT(*) FROM activities WHERE ended_at IS NULL");
         if (!count.prepared() || count.step() != SQLITE_ROW) {
             return impl_->failure("cannot count the running activities");
         }
+        // Counted before the clean-up, which removes ended activities only.
         if (static_cast<std::size_t>(count.integer(0)) >= maximumOngoingActivities()) {
-            overLimit = true;
-            return Error{"limit"};
+            return Admitted();
         }
+        const double at = now();
+        TRY(impl_->purgeDismissed(at));
         // A clash of two random ids is all but impossible; the unique key turns one into a retry.
         for (int attempt = 0; attempt < 3; ++attempt) {
             StoredActivity activity{makeActivityIdentifier(), attributesJSON, content, std::nullopt, false};
-            Statement insert(db,
-                             "INSERT INTO activities (id, activity_type, attributes, content_state, stale_date, "
-                             "relevance_score, requested_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+            Statement insert(
+                db,
+                "INSERT INTO activities (id, activity_type, attributes, content_state, stale_date, "
+                "relevance_score, requested_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
             if (!insert.prepared()) {
                 return impl_->failure("cannot prepare the request");
             }
@@ -438,7 +410,7 @@ StoredActivity ActivityStore::request(std::string_view activityType, const std::
             insert.bind(7, at);
             const int step = insert.step();
             if (step == SQLITE_DONE) {
-                return activity;
+                return std::optional(std::move(activity));
             }
             if (step != SQLITE_CONSTRAINT_UNIQUE) {
                 return impl_->failure("cannot store the activity");
@@ -446,13 +418,13 @@ StoredActivity ActivityStore::request(std::string_view activityType, const std::
         }
         return Error{"cannot find an unused activity id"};
     });
-    if (overLimit) {
-        throw ActivityAuthorizationError(Reason::targetMaximumExceeded);
-    }
     if (!stored) {
-        throw ActivityAuthorizationError(Reason::persistenceFailure, stored.error().message);
+        return ActivityAuthorizationError(Reason::persistenceFailure, stored.error().message);
     }
-    return std::move(stored).value();
+    if (!stored.value()) {
+        return ActivityAuthorizationError(Reason::targetMaximumExceeded);
+    }
+    return std::move(*stored.value());
 }
 
 Result<std::vector<StoredActivity>> ActivityStore::activities(std::string_view activityType) {
@@ -497,9 +469,7 @@ Result<ChangeOutcome> ActivityStore::update(std::string_view id, const StoredCon
         return ChangeOutcome::tooLarge;
     }
     return impl_->writeTransaction<ChangeOutcome>([&]() -> Result<ChangeOutcome> {
-        if (auto replaced = impl_->replaceContent(id, content, alert); !replaced) {
-            return replaced.error();
-        }
+        TRY(impl_->replaceContent(id, content, alert));
         return impl_->changedOneRow() ? ChangeOutcome::applied : impl_->outcomeOfNoChange(id);
     });
 }
@@ -514,9 +484,7 @@ Result<ChangeOutcome> ActivityStore::end(std::string_view id, const std::optiona
     return impl_->writeTransaction<ChangeOutcome>([&]() -> Result<ChangeOutcome> {
         sqlite3* db = impl_->db_;
         const double at = now();
-        if (auto purged = impl_->purgeDismissed(at); !purged) {
-            return purged.error();
-        }
+        TRY(impl_->purgeDismissed(at));
         if (policy.kind() == ActivityUIDismissalPolicy::Kind::immediate) {
             // Gone at once: nothing of it is listed again, so nothing of it is kept.
             Statement remove(db, "DELETE FROM activities WHERE id = ?1");
@@ -530,9 +498,7 @@ Result<ChangeOutcome> ActivityStore::end(std::string_view id, const std::optiona
             return impl_->changedOneRow() ? ChangeOutcome::applied : ChangeOutcome::missing;
         }
         if (content) {
-            if (auto replaced = impl_->replaceContent(id, *content, std::nullopt); !replaced) {
-                return replaced.error();
-            }
+            TRY(impl_->replaceContent(id, *content, std::nullopt));
         }
         // An activity ended before keeps its first end time; a later end only moves its dismissal.
         Statement finish(db,

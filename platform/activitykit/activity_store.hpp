@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/activitykit/activity_authorization_error.hpp"
 #include "platform/activitykit/activity_content.hpp"
 #include "platform/foundation/core/result.hpp"
 
@@ -84,11 +85,13 @@ public:
     ActivityStore(const ActivityStore&) = delete;
     ActivityStore& operator=(const ActivityStore&) = delete;
 
-    // Starts an activity. Throws ActivityAuthorizationError: denied when the device profile switches
-    // Live Activities off, attributesTooLarge above kMaximumContentStateBytes, targetMaximumExceeded
-    // when maximumOngoingActivities() are running, persistenceFailure when the store fails.
-    StoredActivity request(std::string_view activityType, const std::string& attributesJSON,
-                           const StoredContent& content);
+    // Starts an activity, or answers why not: denied when the device profile switches Live
+    // Activities off, attributesTooLarge above kMaximumContentStateBytes, targetMaximumExceeded when
+    // maximumOngoingActivities() are running, persistenceFailure when the store fails. A refused
+    // request stores nothing.
+    foundation::Result<StoredActivity, ActivityAuthorizationError> request(std::string_view activityType,
+                                                                           const std::string& attributesJSON,
+                                                                           const StoredContent& content);
 
     // The listed activities of the type (running, or ended and not yet dismissed), in request order.
     foundation::Result<std::vector<StoredActivity>> activities(std::string_view activityType);

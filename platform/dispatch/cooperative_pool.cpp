@@ -15,15 +15,25 @@ CooperativePool::CooperativePool(std::size_t threads) : pool_(threads == 0 ? 1 :
 
 CooperativePool::~CooperativePool() { stop(); }
 
-void CooperativePool::post(Task task) { asio::post(pool_, std::move(task)); }
+bool CooperativePool::post(Task task) {
+    if (stopped_.load()) {
+        return false;
+    }
+    asio::post(pool_, std::move(task));
+    return true;
+}
 
-void CooperativePool::postDelayed(Task task, std::chrono::milliseconds delay) {
+bool CooperativePool::postDelayed(Task task, std::chrono::milliseconds delay) {
+    if (stopped_.load()) {
+        return false;
+    }
     auto timer = std::make_shared<asio::steady_timer>(pool_, delay);
     timer->async_wait([timer, task = std::move(task)](const std::error_code& error) mutable {
         if (!error) {
             std::move(task)();
         }
     });
+    return true;
 }
 
 bool CooperativePool::runsTasksOnCurrentThread() const {
@@ -51,6 +61,7 @@ Async<void> CooperativePool::sleepFor(std::chrono::milliseconds delay) {
 }
 
 void CooperativePool::stop() {
+    stopped_.store(true);
     pool_.stop();
     pool_.join();
 }
@@ -60,7 +71,9 @@ Async<void> resumeOn(TaskRunner& runner) {
     co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
         [&runner](auto handler) {
             auto shared = std::make_shared<decltype(handler)>(std::move(handler));
-            runner.post([shared]() mutable { (*shared)(); });
+            // A runner that has shut down drops the continuation, and the task ends there, as a
+            // queued task of that runner would.
+            static_cast<void>(runner.post([shared]() mutable { (*shared)(); }));
         },
         asio::use_awaitable);
 }

@@ -12,6 +12,7 @@
 
 #include <asio/awaitable.hpp>
 #include <asio/thread_pool.hpp>
+#include <atomic>
 #include <cstddef>
 
 #include "platform/dispatch/task_runner.hpp"
@@ -26,8 +27,9 @@ public:
     explicit CooperativePool(std::size_t threads);
     ~CooperativePool() override;
 
-    void post(Task task) override;
-    void postDelayed(Task task, std::chrono::milliseconds delay) override;
+    // After stop() these answer false and drop the task.
+    [[nodiscard]] bool post(Task task) override;
+    [[nodiscard]] bool postDelayed(Task task, std::chrono::milliseconds delay) override;
     bool runsTasksOnCurrentThread() const override;
 
     // Starts `task` on the pool; it runs until it finishes, on pool threads (or wherever it hops).
@@ -40,6 +42,7 @@ public:
 
 private:
     asio::thread_pool pool_;
+    std::atomic<bool> stopped_{false};
 };
 
 // Inside a coroutine task: continues the task as a task of `runner`.

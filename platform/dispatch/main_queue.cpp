@@ -9,10 +9,14 @@ namespace dispatch {
 
 MainQueue::MainQueue() : owner_(std::this_thread::get_id()) {}
 
-void MainQueue::post(Task task) { loop_.post(std::move(task)); }
+bool MainQueue::post(Task task) {
+    loop_.post(std::move(task));
+    return true;
+}
 
-void MainQueue::postDelayed(Task task, std::chrono::milliseconds delay) {
+bool MainQueue::postDelayed(Task task, std::chrono::milliseconds delay) {
     loop_.postDelayed(std::move(task), delay);
+    return true;
 }
 
 bool MainQueue::runsTasksOnCurrentThread() const { return std::this_thread::get_id() == owner_; }

@@ -21,8 +21,9 @@ class MainQueue final : public TaskRunner {
 public:
     MainQueue();
 
-    void post(Task task) override;
-    void postDelayed(Task task, std::chrono::milliseconds delay) override;
+    // The main queue takes every task, so these always answer true (quit() only pauses it).
+    bool post(Task task) override;
+    bool postDelayed(Task task, std::chrono::milliseconds delay) override;
     bool runsTasksOnCurrentThread() const override;
 
     // The main loop: runs tasks on the main thread until quit(). Answers the status given to quit().

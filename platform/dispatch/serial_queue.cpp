@@ -8,15 +8,17 @@ namespace dispatch {
 SerialQueue::SerialQueue(std::shared_ptr<detail::RunLoop> pool, std::string label)
     : pool_(std::move(pool)), strand_(asio::make_strand(pool_->context())), label_(std::move(label)) {}
 
-void SerialQueue::post(Task task) {
-    if (!pool_->stopped()) {
-        pool_->postVia(strand_, std::move(task));
+bool SerialQueue::post(Task task) {
+    if (pool_->stopped()) {
+        return false;
     }
+    pool_->postVia(strand_, std::move(task));
+    return true;
 }
 
-void SerialQueue::postDelayed(Task task, std::chrono::milliseconds delay) {
+bool SerialQueue::postDelayed(Task task, std::chrono::milliseconds delay) {
     if (pool_->stopped()) {
-        return;
+        return false;
     }
     // The timer waits on the pool; when it fires, the task joins the strand like any other.
     auto timer = std::make_shared<asio::steady_timer>(pool_->context(), delay);
@@ -27,6 +29,7 @@ void SerialQueue::postDelayed(Task task, std::chrono::milliseconds delay) {
             pool->postVia(strand, std::move(task));
         }
     });
+    return true;
 }
 
 bool SerialQueue::runsTasksOnCurrentThread() const { return strand_.running_in_this_thread(); }

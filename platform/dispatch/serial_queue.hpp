@@ -5,7 +5,7 @@
 // task runs no earlier than its delay, after the tasks posted before it that are due. Tasks still
 // queued when the pool stops are destroyed without running. Posting from any thread is safe.
 // Made by ThreadHost::makeSerialQueue; a queue keeps its pool's loop alive, so posting after shut-down
-// is safe (the task is dropped).
+// is safe (the task is dropped, and the post answers false).
 
 #include <asio/io_context.hpp>
 #include <asio/strand.hpp>
@@ -21,8 +21,8 @@ class SerialQueue final : public TaskRunner {
 public:
     SerialQueue(std::shared_ptr<detail::RunLoop> pool, std::string label);
 
-    void post(Task task) override;
-    void postDelayed(Task task, std::chrono::milliseconds delay) override;
+    [[nodiscard]] bool post(Task task) override;
+    [[nodiscard]] bool postDelayed(Task task, std::chrono::milliseconds delay) override;
     bool runsTasksOnCurrentThread() const override;
 
     const std::string& label() const { return label_; }

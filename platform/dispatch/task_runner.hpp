@@ -16,11 +16,15 @@ class TaskRunner {
 public:
     virtual ~TaskRunner() = default;
 
-    // Queues the task. A serial runner runs its tasks one at a time in the order posted.
-    virtual void post(Task task) = 0;
+    // Queues the task and answers true, or answers false when the runner has shut down and the task
+    // will never run (it is destroyed at once). A caller that counted on the task running must handle
+    // false. A queued task can still be dropped by a shut-down that comes before it runs: each
+    // runner's header says what happens to pending work. A serial runner runs its tasks one at a time
+    // in the order posted.
+    [[nodiscard]] virtual bool post(Task task) = 0;
 
-    // Queues the task to run no earlier than `delay` from now.
-    virtual void postDelayed(Task task, std::chrono::milliseconds delay) = 0;
+    // The same, for a task to run no earlier than `delay` from now.
+    [[nodiscard]] virtual bool postDelayed(Task task, std::chrono::milliseconds delay) = 0;
 
     // True when called from a thread on which this runner runs its tasks (for a serial runner: from
     // inside one of its tasks).

@@ -13,16 +13,20 @@ ThreadQueue::ThreadQueue(std::string label) : label_(std::move(label)) {
 
 ThreadQueue::~ThreadQueue() { stop(); }
 
-void ThreadQueue::post(Task task) {
-    if (!loop_.stopped()) {
-        loop_.post(std::move(task));
+bool ThreadQueue::post(Task task) {
+    if (loop_.stopped()) {
+        return false;
     }
+    loop_.post(std::move(task));
+    return true;
 }
 
-void ThreadQueue::postDelayed(Task task, std::chrono::milliseconds delay) {
-    if (!loop_.stopped()) {
-        loop_.postDelayed(std::move(task), delay);
+bool ThreadQueue::postDelayed(Task task, std::chrono::milliseconds delay) {
+    if (loop_.stopped()) {
+        return false;
     }
+    loop_.postDelayed(std::move(task), delay);
+    return true;
 }
 
 bool ThreadQueue::runsTasksOnCurrentThread() const { return std::this_thread::get_id() == thread_.get_id(); }

@@ -2,7 +2,8 @@
 // A serial queue with a thread of its own and its own run loop: the JavaScript thread. Contract: tasks
 // run one at a time in the order posted, on that one thread; a delayed task runs no earlier than its
 // delay. stop() lets the running task finish and joins the thread; tasks still queued then are
-// destroyed without running. Posting from any thread is safe, also after stop() (the task is dropped).
+// destroyed without running. Posting from any thread is safe, also after stop() (the task is dropped,
+// and the post answers false).
 
 #include <string>
 #include <thread>
@@ -17,8 +18,8 @@ public:
     explicit ThreadQueue(std::string label);
     ~ThreadQueue() override;
 
-    void post(Task task) override;
-    void postDelayed(Task task, std::chrono::milliseconds delay) override;
+    [[nodiscard]] bool post(Task task) override;
+    [[nodiscard]] bool postDelayed(Task task, std::chrono::milliseconds delay) override;
     bool runsTasksOnCurrentThread() const override;
 
     const std::string& label() const { return label_; }

@@ -82,12 +82,9 @@ foundation::Result<ModuleClass> checkModuleClass(ModuleClass c) {
 }
 
 foundation::Status registerModuleClass(ModuleClass moduleClass) {
-    auto checked = checkModuleClass(std::move(moduleClass));
-    if (!checked) {
-        return checked.error();
-    }
+    ModuleClass checked = TRY(checkModuleClass(std::move(moduleClass)));
     std::lock_guard lock(registryMutex());
-    registry().push_back(std::make_shared<const ModuleClass>(std::move(checked).value()));
+    registry().push_back(std::make_shared<const ModuleClass>(std::move(checked)));
     return foundation::Done{};
 }
 

@@ -126,19 +126,12 @@ foundation::Result<std::string> readBundleFile(const fs::path& file, const std::
 // The update's bundle, checked: the bytes hashed are the bytes handed on, so a file changed after
 // the check changes nothing that runs.
 foundation::Result<runtime::ScriptBundle> verify(const Update& update) {
-    auto file = bundleInside(update);
-    if (!file) {
-        return file.error();
-    }
-    auto bytes = readBundleFile(file.value(), update.bundle);
-    if (!bytes) {
-        return bytes.error();
-    }
-    const std::string& text = bytes.value();
+    fs::path file = TRY(bundleInside(update));
+    std::string text = TRY(readBundleFile(file, update.bundle));
     if (sha256Hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}) != update.sha256) {
         return foundation::Error{"sha256 of " + update.bundle + " does not match the manifest"};
     }
-    return runtime::ScriptBundle(std::move(file).value(), std::move(bytes).value());
+    return runtime::ScriptBundle(std::move(file), std::move(text));
 }
 
 // Installed updates with a readable manifest, newest first; the others are reported and left out.

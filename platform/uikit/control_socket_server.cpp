@@ -137,8 +137,9 @@ struct ControlSocketServer::Core {
 
     void postTaskLocked() {
         if (!taskPosted && runner && !queued.empty()) {
-            taskPosted = true;
-            runner->post([core = weakSelf] {
+            // A runner that has shut down takes no task: the requests wait until their exchange
+            // times out, and the next request tries again.
+            taskPosted = runner->post([core = weakSelf] {
                 if (const auto self = core.lock()) {
                     self->handleNext();
                 }

@@ -27,7 +27,8 @@ void UIScreen::setCaptured(bool captured) {
     auto runner = notificationRunner();
     auto post = [] { NSNotificationCenter::defaultCenter().postNotificationName(UIScreenCapturedDidChangeNotification); };
     if (runner) {
-        runner->post(post);
+        // A runner that has shut down has no observers left to run them.
+        static_cast<void>(runner->post(post));
     } else {
         post();
     }

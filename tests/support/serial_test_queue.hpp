@@ -25,14 +25,17 @@ public:
         thread_.join();
     }
 
-    void post(dispatch::Task task) override { postDelayed(std::move(task), std::chrono::milliseconds(0)); }
+    bool post(dispatch::Task task) override {
+        return postDelayed(std::move(task), std::chrono::milliseconds(0));
+    }
 
-    void postDelayed(dispatch::Task task, std::chrono::milliseconds delay) override {
+    bool postDelayed(dispatch::Task task, std::chrono::milliseconds delay) override {
         {
             std::lock_guard lock(mutex_);
             tasks_.emplace(Key{std::chrono::steady_clock::now() + delay, sequence_++}, std::move(task));
         }
         changed_.notify_all();
+        return true;
     }
 
     bool runsTasksOnCurrentThread() const override { return std::this_thread::get_id() == thread_.get_id(); }
@@ -42,11 +45,11 @@ public:
         std::mutex m;
         std::condition_variable cv;
         bool done = false;
-        post([&] {
+        static_cast<void>(post([&] {
             std::lock_guard lock(m);
             done = true;
             cv.notify_all();
-        });
+        }));
         std::unique_lock lock(m);
         return cv.wait_for(lock, limit, [&] { return done; });
     }

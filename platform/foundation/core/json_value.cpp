@@ -37,9 +37,8 @@ Value toValue(const JsonValue& json) {
 }  // namespace
 
 Result<Value> parseJsonValue(std::string_view text) {
-    auto document = JsonDocument::parse(text);
-    if (!document) return document.error();
-    return toValue(document.value().root());
+    const JsonDocument document = TRY(JsonDocument::parse(text));
+    return toValue(document.root());
 }
 
 }  // namespace foundation

@@ -82,9 +82,7 @@ Result<URL> FileManager::temporaryItemsDirectoryInDirectory(const URL& directory
         return Error{"not a file URL: " + directory.absoluteString()};
     }
     const std::filesystem::path folder = std::filesystem::path(directory.path()) / kTemporaryItemsFolderName;
-    if (auto made = makePrivateDirectory(folder); !made) {
-        return made.error();
-    }
+    TRY(makePrivateDirectory(folder));
     removeAbandonedItems(folder);
     return URL::fileURLWithPath(folder, URL::IsDirectory::Yes);
 }

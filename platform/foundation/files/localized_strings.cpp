@@ -77,16 +77,13 @@ public:
             if (atEnd()) {
                 return table;
             }
-            auto key = readString();
-            if (!key) {
-                return key.error();
-            }
+            std::string key = TRY(readString());
             if (auto error = skipSpaceAndComments()) {
                 return *error;
             }
             std::string value;
             if (peek() == ';') {
-                value = key.value();
+                value = key;
             } else {
                 if (peek() != '=') {
                     return fail("expected '=' or ';' after a key");
@@ -95,11 +92,7 @@ public:
                 if (auto error = skipSpaceAndComments()) {
                     return *error;
                 }
-                auto read = readString();
-                if (!read) {
-                    return read.error();
-                }
-                value = std::move(read.value());
+                value = TRY(readString());
                 if (auto error = skipSpaceAndComments()) {
                     return *error;
                 }
@@ -108,7 +101,7 @@ public:
                 }
             }
             ++pos_;
-            table.insert_or_assign(std::move(key.value()), std::move(value));
+            table.insert_or_assign(std::move(key), std::move(value));
         }
     }
 

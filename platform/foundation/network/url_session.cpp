@@ -52,13 +52,16 @@ private:
 void deliver(const dispatch::TaskRunnerRef& queue, DownloadCompletion completion, std::optional<URL> location,
              std::optional<URLResponse> response, std::optional<NSError> error, std::filesystem::path temporaryFile) {
     // The task holds the runner by plain pointer: it only runs on that runner, so the runner is alive.
-    queue->post([runner = queue.get(), completion = std::move(completion), location = std::move(location),
-                 response = std::move(response), error = std::move(error),
-                 guard = TemporaryFileGuard(std::move(temporaryFile))]() mutable {
+    // A callback queue that has shut down drops the completion, as it drops the ones still queued,
+    // and the temporary file goes with it.
+    static_cast<void>(queue->post([runner = queue.get(), completion = std::move(completion),
+                                   location = std::move(location), response = std::move(response),
+                                   error = std::move(error),
+                                   guard = TemporaryFileGuard(std::move(temporaryFile))]() mutable {
         assert(runner->runsTasksOnCurrentThread() && "download completions run on the session's callback queue");
         (void)runner;
         std::move(completion)(std::move(location), std::move(response), std::move(error));
-    });
+    }));
 }
 
 struct Transfer {

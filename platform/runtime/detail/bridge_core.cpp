@@ -127,12 +127,14 @@ void BridgeCore::start(ScriptBundle bundle) {
             if (holder->moduleClass->createdAtStartOnMainQueue()) instanceOf(*holder);
         }
     };
-    // The engine is made first thing on the JavaScript thread, so that it is ready for any task.
-    javaScriptThread_->post([weak = weak_from_this()] {
+    // The engine is made first thing on the JavaScript thread, so that it is ready for any task. A
+    // thread that has stopped runs no task of the bridge, so it needs no engine either.
+    static_cast<void>(javaScriptThread_->post([weak = weak_from_this()] {
         if (auto self = weak.lock()) {
-            if (self->isValid() && !self->engine_) self->engine_ = std::make_unique<Engine>(*self);
+            if (self->isValid() && !self->engine_)
+                self->engine_ = std::make_unique<Engine>(*self);
         }
-    });
+    }));
     auto& main = host_.mainQueue();
     if (main.runsTasksOnCurrentThread()) {
         createMainQueueModules();
@@ -150,18 +152,22 @@ void BridgeCore::invalidate() {
         return;
     }
     assert(!javaScriptThread_->runsTasksOnCurrentThread() && "invalidate the bridge from another thread");
-    // The engine ends on its own thread; a stopped thread drops the task, and the engine with it.
+    // The engine ends on its own thread; a stopped thread drops the task (and the token: the wait
+    // ends), and the engine with it.
     auto engineGone = std::make_shared<TasksDone>();
-    javaScriptThread_->post([self = shared_from_this(), token = std::make_shared<TasksDone::Token>(engineGone)] {
-        self->engine_.reset();
-    });
+    static_cast<void>(javaScriptThread_->post(
+        [self = shared_from_this(), token = std::make_shared<TasksDone::Token>(engineGone)] {
+            self->engine_.reset();
+        }));
     engineGone->wait();
 
     // Let every method queue finish the call it runs; queued calls see the bridge invalid and skip.
     auto drained = std::make_shared<TasksDone>();
     for (auto& holder : modules_) {
         if (!holder->created.load()) continue;
-        holder->methodQueue->post([token = std::make_shared<TasksDone::Token>(drained)] {});
+        // A queue that has shut down drops the token at once: nothing runs there to wait for.
+        static_cast<void>(
+            holder->methodQueue->post([token = std::make_shared<TasksDone::Token>(drained)] {}));
     }
     drained->wait();
 
@@ -198,8 +204,9 @@ void BridgeCore::invokeOnMethodQueue(ModuleHolder& holder, std::size_t index, st
                                      PromiseBlocks blocks, bool countsAsWork) {
     BridgeModule& module = instanceOf(holder);
     if (countsAsWork) addWork();
-    holder.methodQueue->post([self = shared_from_this(), &holder, &module, index, arguments = std::move(arguments),
-                              blocks = std::move(blocks), countsAsWork]() mutable {
+    const bool queued = holder.methodQueue->post([self = shared_from_this(), &holder, &module, index,
+                                                  arguments = std::move(arguments),
+                                                  blocks = std::move(blocks), countsAsWork]() mutable {
         if (self->isValid()) {
             MethodCall call(std::move(arguments), std::move(blocks));
             try {
@@ -210,8 +217,12 @@ void BridgeCore::invokeOnMethodQueue(ModuleHolder& holder, std::size_t index, st
                 logError(holder.bindings[index].label + " threw");
             }
         }
-        if (countsAsWork) self->workDone();
+        if (countsAsWork)
+            self->workDone();
     });
+    // A method queue that has shut down drops the call; its promise blocks, dropped unsettled, reject.
+    if (!queued && countsAsWork)
+        workDone();
 }
 
 void BridgeCore::deliverSettlement(std::uint64_t callId, Settlement settlement) {
@@ -247,10 +258,27 @@ void BridgeCore::runOnJavaScriptThread(dispatch::OnceFunction<void(Engine&)> wor
         inbox_.push_back(JavaScriptWork{std::move(work), countsAsWork});
         post = !std::exchange(drainQueued_, true);
     }
-    if (post) {
-        javaScriptThread_->post([weak = weak_from_this()] {
-            if (auto self = weak.lock()) self->drainInbox();
-        });
+    if (!post) {
+        return;
+    }
+    const bool queued = javaScriptThread_->post([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->drainInbox();
+    });
+    if (!queued) {
+        dropInbox();
+    }
+}
+
+void BridgeCore::dropInbox() {
+    std::vector<JavaScriptWork> batch;
+    {
+        std::lock_guard lock(inboxMutex_);
+        batch.swap(inbox_);
+        drainQueued_ = false;
+    }
+    for (auto& item : batch) {
+        if (item.countsAsWork)
+            workDone();
     }
 }
 
@@ -286,10 +314,12 @@ void BridgeCore::workDone() {
     auto left = work_.fetch_sub(1, std::memory_order_acq_rel) - 1;
     assert(left >= 0);
     if (left == 0 && !javaScriptThread_->runsTasksOnCurrentThread()) {
-        // The last work ended off the JavaScript thread: let the idle check run there.
-        javaScriptThread_->post([weak = weak_from_this()] {
-            if (auto self = weak.lock()) self->afterTopLevelCall();
-        });
+        // The last work ended off the JavaScript thread: let the idle check run there (a stopped
+        // thread has no script left to tell).
+        static_cast<void>(javaScriptThread_->post([weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->afterTopLevelCall();
+        }));
     }
 }
 

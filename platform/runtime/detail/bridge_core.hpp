@@ -105,6 +105,8 @@ private:
 
     void createModule(ModuleHolder& holder);
     void drainInbox();
+    // The JavaScript thread has stopped: the work waiting for it will never run.
+    void dropInbox();
 
     Bridge& owner_;
     BridgeDelegate& delegate_;

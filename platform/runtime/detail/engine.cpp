@@ -498,13 +498,14 @@ int Engine::setTimer(JSObjectRef callback, std::vector<JSValueRef> arguments, do
 
 void Engine::scheduleTimer(int id, std::chrono::milliseconds delay) {
     auto weak = core_.weak_from_this();
-    core_.host().javaScriptThread()->postDelayed(
+    // A stopped thread drops the timer: the engine ends with the thread, and its timers with it.
+    static_cast<void>(core_.host().javaScriptThread()->postDelayed(
         [weak, id] {
             if (auto core = weak.lock()) {
                 core->runOnJavaScriptThread([id](Engine& e) { e.fireTimer(id); }, false);
             }
         },
-        delay);
+        delay));
 }
 
 void Engine::clearTimer(int id) {

@@ -51,7 +51,7 @@ protected:
     // has been delivered and its events queued for the script ahead of the marker.
     void settle() {
         std::atomic<bool> reached{false};
-        host_.mainQueue().post([&] { reached = true; });
+        EXPECT_TRUE(host_.mainQueue().post([&] { reached = true; }));
         ASSERT_TRUE(waitFor([&] { return reached.load(); }));
         ASSERT_TRUE(run("console.log('--')"));
     }
@@ -145,7 +145,7 @@ TEST_F(ScreenCaptureDetect, AModuleThatWasNeverStoppedIsNotCalledAfterItIsGone) 
     bridge_.reset();  // the runtime ends and releases the module
     uikit::UIScreen::mainScreen().setCaptured(true);
     std::atomic<bool> reached{false};
-    host_.mainQueue().post([&] { reached = true; });
+    EXPECT_TRUE(host_.mainQueue().post([&] { reached = true; }));
     ASSERT_TRUE(waitFor([&] { return reached.load(); }));  // the notification ran into no one
 }
 

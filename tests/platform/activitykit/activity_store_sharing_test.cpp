@@ -243,11 +243,13 @@ TEST_F(SharedStore, RacingRequestsNeverPassTheLimit) {
             auto store = ActivityStore::open(storeFile());
             ASSERT_TRUE(store) << store.error().message;
             start.arrive_and_wait();
-            try {
-                store.value()->request(TimerAttributes::activityTypeName, R"({"name":""})", StoredContent{"{\"data\":\"\"}", std::nullopt, 0});
+            const auto requested = store.value()->request(TimerAttributes::activityTypeName, R"({"name":""})",
+                                                          StoredContent{"{\"data\":\"\"}", std::nullopt, 0});
+            if (requested) {
                 ++started;
-            } catch (const ActivityAuthorizationError& error) {
-                EXPECT_EQ(error.reason(), ActivityAuthorizationError::Reason::targetMaximumExceeded);
+            } else {
+                EXPECT_EQ(requested.error().reason(),
+                          ActivityAuthorizationError::Reason::targetMaximumExceeded);
                 ++refused;
             }
         });

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -38,12 +39,12 @@ TEST_F(Queues, MainQueueRunsTasksInOrderOnTheMainThreadUntilQuit) {
     auto& main = host_.mainQueue();
     std::thread poster([&] {
         for (int i = 0; i < 100; ++i) {
-            main.post([&order, &main, i] {
+            EXPECT_TRUE(main.post([&order, &main, i] {
                 EXPECT_TRUE(main.runsTasksOnCurrentThread());
                 order.push_back(i);
-            });
+            }));
         }
-        main.post([&main] { main.quit(7); });
+        EXPECT_TRUE(main.post([&main] { main.quit(7); }));
     });
     EXPECT_EQ(main.run(), 7);
     poster.join();
@@ -66,13 +67,13 @@ TEST_F(Queues, DelayedTasksWaitTheirDelayAndRunAfterDueTasks) {
     std::vector<std::string> order;
     auto start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration waited{};
-    main.postDelayed(
+    EXPECT_TRUE(main.postDelayed(
         [&] {
             waited = std::chrono::steady_clock::now() - start;
             order.push_back("delayed");
         },
-        30ms);
-    main.post([&] { order.push_back("now"); });
+        30ms));
+    EXPECT_TRUE(main.post([&] { order.push_back("now"); }));
     ASSERT_TRUE(runMainUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<std::string>{"now", "delayed"}));
     EXPECT_GE(waited, 30ms);
@@ -93,14 +94,17 @@ TEST_F(Queues, SerialQueueRunsOneTaskAtATimeInOrderNeverOnTheMainThread) {
             for (int i = 0; i < kTasks / 4; ++i) {
                 std::lock_guard lock(postMutex);
                 int n = next++;
-                queue->post([&, n] {
-                    if (running.fetch_add(1) != 0) overlapped = true;
-                    if (host_.mainQueue().runsTasksOnCurrentThread()) onMain = true;
+                EXPECT_TRUE(queue->post([&, n] {
+                    if (running.fetch_add(1) != 0)
+                        overlapped = true;
+                    if (host_.mainQueue().runsTasksOnCurrentThread())
+                        onMain = true;
                     EXPECT_TRUE(queue->runsTasksOnCurrentThread());
                     order.push_back(n);
                     running.fetch_sub(1);
-                    if (n == kTasks - 1) done.set_value();
-                });
+                    if (n == kTasks - 1)
+                        done.set_value();
+                }));
             }
         });
     }
@@ -118,12 +122,12 @@ TEST_F(Queues, TwoSerialQueuesRunConcurrently) {
     std::promise<void> aStarted, bRan;
     auto bRanFuture = bRan.get_future();
     std::promise<bool> aSawB;
-    a->post([&] {
+    EXPECT_TRUE(a->post([&] {
         aStarted.set_value();
         aSawB.set_value(bRanFuture.wait_for(10s) == std::future_status::ready);
-    });
+    }));
     aStarted.get_future().wait();
-    b->post([&] { bRan.set_value(); });
+    EXPECT_TRUE(b->post([&] { bRan.set_value(); }));
     EXPECT_TRUE(aSawB.get_future().get());
 }
 
@@ -137,10 +141,10 @@ TEST_F(Queues, AfterAnIdleSpellATaskHeldUpBehindALongOneStillGetsAThread) {
         // too soon for its poster to see every thread busy.
         std::promise<void> bRan;
         std::promise<bool> aSawB;
-        a->post([&, bRanFuture = bRan.get_future()]() mutable {
+        EXPECT_TRUE(a->post([&, bRanFuture = bRan.get_future()]() mutable {
             aSawB.set_value(bRanFuture.wait_for(10s) == std::future_status::ready);
-        });
-        b->post([&] { bRan.set_value(); });
+        }));
+        EXPECT_TRUE(b->post([&] { bRan.set_value(); }));
         EXPECT_TRUE(aSawB.get_future().get()) << "round " << round;
     }
 }
@@ -153,10 +157,10 @@ TEST(QueueIdleCost, AfterABurstTheSerialQueueThreadsSleepUntilTheNextTask) {
     for (int q = 0; q < 4; ++q) {
         queues.push_back(host.makeSerialQueue("burst"));
         for (int i = 0; i < 50; ++i) {
-            queues.back()->post([&done] {
+            EXPECT_TRUE(queues.back()->post([&done] {
                 std::this_thread::sleep_for(200us);
                 ++done;
-            });
+            }));
         }
     }
     const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -175,14 +179,14 @@ TEST(QueueIdleCost, AfterABurstTheSerialQueueThreadsSleepUntilTheNextTask) {
     EXPECT_LE(cost.ticks, 5);
 
     std::promise<void> ran;
-    queues[0]->post([&] { ran.set_value(); });
+    EXPECT_TRUE(queues[0]->post([&] { ran.set_value(); }));
     EXPECT_EQ(ran.get_future().wait_for(10s), std::future_status::ready);
 }
 
 TEST_F(Queues, SerialQueueDelayedTaskKeepsTheQueueSerial) {
     auto queue = host_.makeSerialQueue("delayed");
     std::promise<bool> ran;
-    queue->postDelayed([&] { ran.set_value(queue->runsTasksOnCurrentThread()); }, 10ms);
+    EXPECT_TRUE(queue->postDelayed([&] { ran.set_value(queue->runsTasksOnCurrentThread()); }, 10ms));
     auto f = ran.get_future();
     ASSERT_EQ(f.wait_for(10s), std::future_status::ready);
     EXPECT_TRUE(f.get());
@@ -191,8 +195,8 @@ TEST_F(Queues, SerialQueueDelayedTaskKeepsTheQueueSerial) {
 TEST_F(Queues, JavaScriptThreadIsOneThreadOfItsOwn) {
     auto js = host_.javaScriptThread();
     std::promise<std::thread::id> first, second;
-    js->post([&] { first.set_value(std::this_thread::get_id()); });
-    js->postDelayed([&] { second.set_value(std::this_thread::get_id()); }, 5ms);
+    EXPECT_TRUE(js->post([&] { first.set_value(std::this_thread::get_id()); }));
+    EXPECT_TRUE(js->postDelayed([&] { second.set_value(std::this_thread::get_id()); }, 5ms));
     auto a = first.get_future().get();
     auto b = second.get_future().get();
     EXPECT_EQ(a, b);
@@ -208,15 +212,17 @@ TEST_F(Queues, CooperativePoolRunsTasksConcurrently) {
     };
     auto shared = std::make_shared<Shared>();
     for (int i = 0; i < 3; ++i) {
-        pool.post([shared, &pool] {
-            if (!pool.runsTasksOnCurrentThread()) shared->onPool = false;
+        EXPECT_TRUE(pool.post([shared, &pool] {
+            if (!pool.runsTasksOnCurrentThread())
+                shared->onPool = false;
             // Each task waits for the others: only possible when they run at once.
-            if (shared->arrived.fetch_add(1) == 2) shared->all.set_value();
+            if (shared->arrived.fetch_add(1) == 2)
+                shared->all.set_value();
             auto deadline = std::chrono::steady_clock::now() + 10s;
             while (shared->arrived.load() < 3 && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::yield();
             }
-        });
+        }));
     }
     EXPECT_EQ(shared->all.get_future().wait_for(10s), std::future_status::ready);
     EXPECT_TRUE(shared->onPool.load());
@@ -247,7 +253,7 @@ TEST_F(Queues, CoroutineExceptionEndsOnlyThatTask) {
         throw std::runtime_error("expected in this test");
         co_return;
     }());
-    host_.cooperativePool().post([&] { after.set_value(); });
+    EXPECT_TRUE(host_.cooperativePool().post([&] { after.set_value(); }));
     EXPECT_EQ(after.get_future().wait_for(10s), std::future_status::ready);
 }
 
@@ -260,15 +266,15 @@ TEST(QueueShutDown, QueuedTasksAreDestroyedUnrunAndLatePostsAreDropped) {
         queue = host.makeSerialQueue("late");
         std::promise<void> blocked, release;
         auto releaseFuture = release.get_future().share();
-        queue->post([&, releaseFuture] {
+        EXPECT_TRUE(queue->post([&, releaseFuture] {
             blocked.set_value();
             releaseFuture.wait();
-        });
+        }));
         blocked.get_future().wait();
-        queue->post([token, &ran] { ++ran; });
-        queue->postDelayed([token, &ran] { ++ran; }, 1h);
-        host.javaScriptThread()->postDelayed([token, &ran] { ++ran; }, 1h);
-        host.mainQueue().post([token, &ran] { ++ran; });
+        EXPECT_TRUE(queue->post([token, &ran] { ++ran; }));
+        EXPECT_TRUE(queue->postDelayed([token, &ran] { ++ran; }, 1h));
+        EXPECT_TRUE(host.javaScriptThread()->postDelayed([token, &ran] { ++ran; }, 1h));
+        EXPECT_TRUE(host.mainQueue().post([token, &ran] { ++ran; }));
         // The blocked task ends only once the pool has stopped, so the queued ones can never start.
         std::thread releaser([&] {
             while (!queue->isShutDown()) std::this_thread::yield();
@@ -277,10 +283,40 @@ TEST(QueueShutDown, QueuedTasksAreDestroyedUnrunAndLatePostsAreDropped) {
         host.shutDown();
         releaser.join();
     }
-    queue->post([token, &ran] { ++ran; });
+    EXPECT_FALSE(queue->post([token, &ran] { ++ran; }));
     queue.reset();
     EXPECT_EQ(ran.load(), 0);
     EXPECT_EQ(token.use_count(), 1);
+}
+
+// Whoever posts learns whether the task can still run: a runner that has stopped answers false and
+// destroys the task at once.
+TEST(QueueShutDown, PostsAnswerWhetherTheTaskWillRun) {
+    using RunnerOf = std::function<dispatch::TaskRunnerRef(dispatch::ThreadHost&)>;
+    const std::pair<const char*, RunnerOf> cases[] = {
+        {"serial queue",
+         [](dispatch::ThreadHost& host) -> dispatch::TaskRunnerRef { return host.makeSerialQueue("late"); }},
+        {"JavaScript thread",
+         [](dispatch::ThreadHost& host) -> dispatch::TaskRunnerRef { return host.javaScriptThread(); }},
+        {"cooperative pool",
+         [](dispatch::ThreadHost& host) -> dispatch::TaskRunnerRef { return host.cooperativePoolRef(); }},
+    };
+    for (const auto& [name, runnerOf] : cases) {
+        SCOPED_TRACE(name);
+        dispatch::ThreadHost host({.serialQueueThreads = 1, .cooperativeThreads = 1});
+        const dispatch::TaskRunnerRef runner = runnerOf(host);
+        std::promise<void> ran, ranDelayed;
+        EXPECT_TRUE(runner->post([&] { ran.set_value(); }));
+        EXPECT_TRUE(runner->postDelayed([&] { ranDelayed.set_value(); }, 1ms));
+        EXPECT_EQ(ran.get_future().wait_for(10s), std::future_status::ready);
+        EXPECT_EQ(ranDelayed.get_future().wait_for(10s), std::future_status::ready);
+
+        host.shutDown();
+        auto token = std::make_shared<int>(0);
+        EXPECT_FALSE(runner->post([token] {}));
+        EXPECT_FALSE(runner->postDelayed([token] {}, 1ms));
+        EXPECT_EQ(token.use_count(), 1) << "a refused task is destroyed at once";
+    }
 }
 
 }  // namespace

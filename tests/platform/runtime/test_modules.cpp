@@ -12,9 +12,10 @@ void TestModule::resolveAfter(double ms, runtime::Value value, runtime::PromiseR
                               runtime::PromiseRejectBlock) {
     // Resolves from a task of the cooperative pool, not from the method queue.
     auto shared = std::make_shared<runtime::PromiseResolveBlock>(std::move(resolve));
-    dispatch::ThreadHost::current().cooperativePool().postDelayed(
+    // A pool that has shut down drops the task; the resolve block, dropped unsettled, rejects.
+    static_cast<void>(dispatch::ThreadHost::current().cooperativePool().postDelayed(
         [shared, value = std::move(value)]() mutable { (*shared)(std::move(value)); },
-        std::chrono::milliseconds(static_cast<int>(ms)));
+        std::chrono::milliseconds(static_cast<int>(ms))));
 }
 
 void TestModule::race(double threads, runtime::PromiseResolveBlock resolve, runtime::PromiseRejectBlock reject) {

@@ -192,7 +192,7 @@ TEST_F(ControlSocket, ASlowHandlerIsTimedOutByServerAndClient) {
 class BlockedRunner {
 public:
     explicit BlockedRunner(dispatch::TaskRunner& runner) {
-        runner.post([released = released_.get_future().share()] { released.wait_for(30s); });
+        EXPECT_TRUE(runner.post([released = released_.get_future().share()] { released.wait_for(30s); }));
     }
     ~BlockedRunner() { release(); }
     void release() {
@@ -211,15 +211,18 @@ private:
 class CountingRunner final : public dispatch::TaskRunner {
 public:
     explicit CountingRunner(dispatch::TaskRunnerRef inner) : inner_(std::move(inner)) {}
-    void post(dispatch::Task task) override {
+    bool post(dispatch::Task task) override {
         ++waiting_;
-        inner_->post([this, task = std::move(task)]() mutable {
+        const bool queued = inner_->post([this, task = std::move(task)]() mutable {
             --waiting_;
             std::move(task)();
         });
+        if (!queued)
+            --waiting_;
+        return queued;
     }
-    void postDelayed(dispatch::Task task, std::chrono::milliseconds delay) override {
-        inner_->postDelayed(std::move(task), delay);
+    bool postDelayed(dispatch::Task task, std::chrono::milliseconds delay) override {
+        return inner_->postDelayed(std::move(task), delay);
     }
     bool runsTasksOnCurrentThread() const override { return inner_->runsTasksOnCurrentThread(); }
     int waiting() const { return waiting_.load(); }

@@ -17,11 +17,12 @@ using uikit::UIScreen;
 // Keeps posted tasks until the test runs them.
 class HeldRunner final : public dispatch::TaskRunner {
 public:
-    void post(dispatch::Task task) override {
+    bool post(dispatch::Task task) override {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
+        return true;
     }
-    void postDelayed(dispatch::Task task, std::chrono::milliseconds) override { post(std::move(task)); }
+    bool postDelayed(dispatch::Task task, std::chrono::milliseconds) override { return post(std::move(task)); }
     bool runsTasksOnCurrentThread() const override { return false; }
     std::size_t runAll() {
         std::deque<dispatch::Task> tasks;
