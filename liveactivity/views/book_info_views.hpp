@@ -21,14 +21,8 @@ namespace tarn {
 class TitledBookInfo {
 public:
     const std::string& coverName() const { return coverName_; }
-    const std::string& seriesName() const { return seriesName_; }
-    const TranslationKeys& translation() const { return translation_; }
-    double titleFontSize() const { return titleFontSize_; }
-    double episodeFontSize() const { return episodeFontSize_; }
     double coverWidth() const { return coverWidth_; }
     double coverHeight() const { return coverHeight_; }
-    ui::Color titleColor() const { return titleColor_; }
-    ui::Color episodeColor() const { return episodeColor_; }
 
     // The title over the chapter label, both leading-aligned; padding around it is the block's.
     ui::View textColumn() const;
@@ -64,16 +58,8 @@ public:
                         std::int64_t endTimestamp, bool timeIsOver, bool isExpandedView);
 
     const std::string& coverName() const { return coverName_; }
-    const std::optional<RewardsTranslationKeys>& translation() const { return translation_; }
-    std::int64_t endTimestamp() const { return endTimestamp_; }
-    bool timeIsOver() const { return timeIsOver_; }
-    bool isExpandedView() const { return isExpandedView_; }
-    double titleFontSize() const { return titleFontSize_; }
-    double expandedTitleFontSize() const { return expandedTitleFontSize_; }
     double coverWidth() const { return coverWidth_; }
     double coverHeight() const { return coverHeight_; }
-    ui::Color titleColor() const { return titleColor_; }
-    ui::Color green() const { return green_; }
 
     ui::View body() const;
 

@@ -20,10 +20,6 @@ class ButtonsView {
 public:
     ButtonsView(ButtonEntry continueButton, ButtonEntry startAnotherStoryButton, bool timeIsOver);
 
-    const ButtonEntry& continueButton() const { return continueButton_; }
-    const ButtonEntry& startAnotherStoryButton() const { return startAnotherStoryButton_; }
-    bool timeIsOver() const { return timeIsOver_; }
-
     ui::View body() const;
 
 private:
@@ -36,8 +32,6 @@ private:
 class UnlockedButtonView {
 public:
     explicit UnlockedButtonView(ButtonEntry buttonConfig);
-
-    const ButtonEntry& buttonConfig() const { return buttonConfig_; }
 
     ui::View body() const;
 

@@ -26,13 +26,6 @@ class CountdownView {
 public:
     CountdownView(std::int64_t endTimestamp, TranslationKeys translation, double topPadding = 12);
 
-    std::int64_t endTimestamp() const { return endTimestamp_; }
-    const TranslationKeys& translation() const { return translation_; }
-    double nextChapterFontSize() const { return nextChapterFontSize_; }
-    double countdownFontSize() const { return countdownFontSize_; }
-    ui::Color nextChapterColor() const { return nextChapterColor_; }
-    ui::Color countdownColor() const { return countdownColor_; }
-
     ui::View body() const;
 
     double topPadding;
@@ -53,14 +46,6 @@ public:
     RewardsCountdownView(std::optional<RewardsTranslationKeys> translation, std::int64_t endTimestamp, bool timeIsOver,
                          double topPadding = 0);
 
-    const std::optional<RewardsTranslationKeys>& translation() const { return translation_; }
-    std::int64_t endTimestamp() const { return endTimestamp_; }
-    bool timeIsOver() const { return timeIsOver_; }
-    double timerTitleFontSize() const { return timerTitleFontSize_; }
-    double countdownFontSize() const { return countdownFontSize_; }
-    ui::Color timerTitleColor() const { return timerTitleColor_; }
-    ui::Color countdownColor() const { return countdownColor_; }
-
     ui::View body() const;
 
     double topPadding;
@@ -80,12 +65,6 @@ private:
 class CountdownViewUnlocked {
 public:
     explicit CountdownViewUnlocked(TranslationKeys translation, double topPadding = 12);
-
-    const TranslationKeys& translation() const { return translation_; }
-    double nextChapterFontSize() const { return nextChapterFontSize_; }
-    double unlockedFontSize() const { return unlockedFontSize_; }
-    ui::Color nextChapterColor() const { return nextChapterColor_; }
-    ui::Color unlockedColor() const { return unlockedColor_; }
 
     ui::View body() const;
 

@@ -15,14 +15,11 @@ public:
 
     SharedImage(std::string imageName, double width, double height, double cornerRadius = defaultCornerRadius);
 
-    // The file name, relative to the root of the app-group container.
-    const std::string& imageName() const { return imageName_; }
-
     // The view takes exactly width × height points, whichever image it shows.
     ui::View body() const;
 
 private:
-    std::string imageName_;
+    std::string imageName_;  // relative to the root of the app-group container
 
 public:
     double width;

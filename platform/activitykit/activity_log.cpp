@@ -9,8 +9,7 @@
 
 namespace activitykit {
 
-// FIXME: write through foundation::NSLog once it lands in platform/foundation; until then this
-// mimics its line shape: time, program[pid], message.
+// The console's line shape as the service writes it: time to the second, program[pid], message.
 void logActivityMessage(std::string_view message) {
     char stamp[32] = "";
     const std::time_t now = std::time(nullptr);

@@ -98,7 +98,6 @@ public:
 
     const Value& argument(std::size_t index) const { return arguments_.at(index); }
     Value takeArgument(std::size_t index) { return std::move(arguments_.at(index)); }
-    std::size_t argumentCount() const { return arguments_.size(); }
     PromiseResolveBlock takeResolve() { return std::move(blocks_.resolve); }
     PromiseRejectBlock takeReject() { return std::move(blocks_.reject); }
 

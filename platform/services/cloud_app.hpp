@@ -1,5 +1,5 @@
 #pragma once
-// Stands for the cloud-service client's app object (the Firebase-like `configure` step), its
+// Stands for the cloud-service client's app object (its `configure` step), its
 // realtime database's offline persistence and its messaging part's delivery-metrics export. Nothing
 // talks to a server: each call is recorded as one line of the service log and changes the little
 // state the host relies on. Lines:

@@ -1,13 +1,15 @@
 #include "platform/services/cloud_options.hpp"
 
-#include "platform/services/property_list.hpp"
+#include "platform/foundation/files/property_list.hpp"
 #include "platform/services/service_log.hpp"
+#include "platform/services/value.hpp"
 
 namespace services {
 namespace {
 
 foundation::Result<CloudOptions> parse(const std::filesystem::path& path) {
-    auto document = readPropertyListFile(path);
+    auto document = foundation::readPropertyListFile(path, foundation::kMaxBundlePropertyListBytes,
+                                                     foundation::FileNamed::byName);
     if (!document) {
         return document.error();
     }

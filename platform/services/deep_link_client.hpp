@@ -1,5 +1,5 @@
 #pragma once
-// Stands for the deep-link attribution client (a Branch-like SDK with the UI runtime's wrapper):
+// Stands for the deep-link attribution client and the UI runtime's wrapper of it:
 // a session started at launch, then every opened URL and continued user activity handed to it.
 // Here nothing is attributed and no server is asked; each call is one line of the service log:
 //   service=deeplink op=initSession referrable=yes|no launchOptions=<sorted keys, comma-separated>

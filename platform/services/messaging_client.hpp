@@ -1,5 +1,5 @@
 #pragma once
-// Stands for the marketing-messaging client (an Iterable-like SDK): it learns the device token and
+// Stands for the marketing-messaging client: it learns the device token and
 // handles the pushes it sent, which carry the payload key "itbl". Nothing is sent anywhere; each
 // call is one line of the service log. The token is a secret and appears only as a short hash:
 //   service=messaging op=registerToken token=sha256:<12 hex digits> bytes=<count>

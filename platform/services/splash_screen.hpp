@@ -1,5 +1,5 @@
 #pragma once
-// Stands for the splash-screen module (a bootsplash-like library): at launch it lays the initial view
+// Stands for the splash-screen module: at launch it lays the initial view
 // of a named launch storyboard of the main bundle over the root view, so that nothing of the script's
 // first frames shows until the script says it is ready. The script takes it away with the splash
 // module's hide() (splash_module.hpp); it is also taken away when the script bundle cannot be read

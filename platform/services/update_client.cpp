@@ -8,11 +8,12 @@
 
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/files/device_home.hpp"
+#include "platform/foundation/files/property_list.hpp"
 #include "platform/foundation/core/result.hpp"
 #include "platform/foundation/files/small_file.hpp"
 #include "platform/services/digest.hpp"
-#include "platform/services/property_list.hpp"
 #include "platform/services/service_log.hpp"
+#include "platform/services/value.hpp"
 
 namespace services {
 namespace {
@@ -46,7 +47,8 @@ foundation::Result<Update> readManifest(const fs::path& folder) {
     Update update;
     update.folderName = folder.filename().string();
     update.folder = folder;
-    auto manifest = readPropertyListFile(folder / "manifest.plist", maxManifestBytes);
+    auto manifest = foundation::readPropertyListFile(folder / "manifest.plist", maxManifestBytes,
+                                                     foundation::FileNamed::byName);
     if (!manifest) {
         return manifest.error();
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Stands for the over-the-air script-bundle update client (a CodePush-like SDK): it answers where
+// Stands for the over-the-air script-bundle update client: it answers where
 // the script bundle to load lies. Nothing is downloaded here; updates are folders that something
 // else installed under `updates/` in the device home, and an update is only ever answered after
 // its bundle file passed the check of its manifest.

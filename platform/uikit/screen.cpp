@@ -46,7 +46,6 @@ dispatch::TaskRunnerRef UIScreen::notificationRunner() const {
 
 void UIScreen::reset() {
     setBoundsSize(kDefaultSize);
-    scale_.store(3.0);
     brightness_.store(kDefaultBrightness);
     captured_.store(false);
 }

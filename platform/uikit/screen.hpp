@@ -1,6 +1,6 @@
 #pragma once
 // Stands for UIScreen.mainScreen: the phone's main screen as plain settable values: its bounds in
-// points (a phone-like 393 × 852 by default), scale, brightness and captured flag. It reads no file:
+// points (a phone-like 393 × 852 by default), brightness and captured flag. It reads no file:
 // the host applies the device profile's values at start, and tests set what they need. Brightness is
 // kept as given, whatever the number, as the device profile allows any number. Values may be read and
 // set from any thread.
@@ -30,8 +30,6 @@ public:
 
     Rect bounds() const;
     void setBoundsSize(Size size);
-    double scale() const { return scale_.load(); }
-    void setScale(double scale) { scale_.store(scale); }
 
     double brightness() const { return brightness_.load(); }
     void setBrightness(double brightness) { brightness_.store(brightness); }
@@ -52,7 +50,6 @@ private:
 
     mutable std::mutex mutex_;
     Size size_ = kDefaultSize;
-    std::atomic<double> scale_{3.0};
     std::atomic<double> brightness_{kDefaultBrightness};
     std::atomic<bool> captured_{false};
     std::weak_ptr<dispatch::TaskRunner> notificationRunner_;  // under mutex_

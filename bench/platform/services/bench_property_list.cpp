@@ -1,4 +1,4 @@
-// Reading an update manifest (the services' property-list reader with the 64 KB manifest cap) for the
+// Reading an update manifest (the property-list reader with the 64 KB manifest cap) for the
 // largest and most hostile files the cap lets in, against an ordinary manifest (the floor) and
 // against reading the same bytes only. The peak resident memory of each case is reported above the
 // level just before it, sampled every millisecond.
@@ -13,8 +13,8 @@
 #include <variant>
 
 #include "bench/platform/foundation/peak_resident_sampler.hpp"
+#include "platform/foundation/files/property_list.hpp"
 #include "platform/foundation/files/small_file.hpp"
-#include "platform/services/property_list.hpp"
 #include "tests/support/binary_plist.hpp"
 #include "tests/support/hostile_property_lists.hpp"
 
@@ -85,7 +85,7 @@ void readPropertyList(benchmark::State& state, const Case& c) {
     const auto before = bench_support::residentBytes();
     bench_support::PeakResidentSampler sampler;
     for (auto _ : state) {
-        auto value = services::readPropertyListFile(file, kManifestCap);
+        auto value = foundation::readPropertyListFile(file, kManifestCap);
         if (value.ok() != c.read) state.SkipWithError(value ? "read" : value.error().message.c_str());
         benchmark::DoNotOptimize(value);
     }

@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -485,26 +486,84 @@ std::size_t JsonArray::size() const {
 
 // --- JsonDocument -----------------------------------------------------------------------------
 
+namespace {
+
+// Copies the text into the state's buffer, with simdjson's padding behind it, and parses it there.
+simdjson::error_code parseInto(JsonDocumentState& state, std::string_view text) {
+    const std::size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
+    if (state.capacity < needed) {
+        state.buffer = std::make_unique_for_overwrite<char[]>(needed);
+        state.capacity = needed;
+    }
+    if (!text.empty()) {
+        std::memcpy(state.buffer.get(), text.data(), text.size());
+    }
+    std::memset(state.buffer.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+    state.length = text.size();
+    // The text is already copied with its padding, so simdjson need not copy it again.
+    return state.parser.parse(state.buffer.get(), text.size(), false).get(state.root);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text with ".0" after every number written as a whole number. Texts inside strings are copied
+// as they are; nothing else changes, so a text that was invalid for another reason stays invalid.
+std::string wholeNumbersAsDecimals(std::string_view json) {
+    std::string out;
+    out.reserve(json.size() + 16);
+    const auto digitsFrom = [&](std::size_t at) {
+        while (at < json.size() && isDigit(json[at])) ++at;
+        return at;
+    };
+    std::size_t i = 0;
+    while (i < json.size()) {
+        const char c = json[i];
+        if (c == '"') {
+            std::size_t end = i + 1;
+            while (end < json.size() && json[end] != '"') end += json[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, json.size());
+            out.append(json.substr(i, end - i));
+            i = end;
+        } else if (c == '-' || isDigit(c)) {
+            const std::size_t integerBegin = i + (c == '-' ? 1 : 0);
+            std::size_t end = digitsFrom(integerBegin);
+            bool whole = end > integerBegin;
+            if (end < json.size() && json[end] == '.') {
+                whole = false;
+                end = digitsFrom(end + 1);
+            }
+            if (end < json.size() && (json[end] == 'e' || json[end] == 'E')) {
+                whole = false;
+                end += end + 1 < json.size() && (json[end + 1] == '+' || json[end + 1] == '-') ? 2 : 1;
+                end = digitsFrom(end);
+            }
+            out.append(json.substr(i, end - i));
+            if (whole) out += ".0";
+            i = end;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void JsonDocument::ReturnToPool::operator()(JsonDocumentState* state) const {
     releaseState(state);
 }
 
 JsonDocument::JsonDocument(std::unique_ptr<JsonDocumentState, ReturnToPool> state) : state_(std::move(state)) {}
 
-Result<JsonDocument> JsonDocument::parse(std::string_view text) {
+Result<JsonDocument> JsonDocument::parse(std::string_view text, WideIntegers wideIntegers) {
     std::unique_ptr<JsonDocumentState, ReturnToPool> state(acquireState().release());
-    const std::size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
-    if (state->capacity < needed) {
-        state->buffer = std::make_unique_for_overwrite<char[]>(needed);
-        state->capacity = needed;
+    auto error = parseInto(*state, text);
+    // simdjson refuses a whole number beyond every 64-bit integer; written as a decimal it reads as
+    // the nearest double. An invalid number ("01", "1e400") fails again.
+    if (error == simdjson::NUMBER_ERROR && wideIntegers == WideIntegers::nearestDouble) {
+        error = parseInto(*state, wholeNumbersAsDecimals(text));
     }
-    if (!text.empty()) {
-        std::memcpy(state->buffer.get(), text.data(), text.size());
-    }
-    std::memset(state->buffer.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
-    state->length = text.size();
-    // The text is already copied with its padding, so simdjson need not copy it again.
-    const auto error = state->parser.parse(state->buffer.get(), text.size(), false).get(state->root);
     if (error != simdjson::SUCCESS) {
         return Error{std::string("The text is not valid JSON: ") + simdjson::error_message(error)};
     }

@@ -4,8 +4,9 @@
 // values under keys that no decoder asks for must be valid too, nothing but white space may follow
 // the top-level value, and invalid UTF-8 anywhere (or an escape naming an unpaired surrogate) fails.
 // Nesting deeper than 1024 arrays and objects fails cleanly; the reader never recurses. Numbers
-// that no 64-bit type holds fail the text: integer syntax below -2^63 or above 2^64-1, and values
-// beyond the double range (1e400); values too small for a double (1e-400) read as zero.
+// that no 64-bit type holds fail the text: integer syntax below -2^63 or above 2^64-1 (unless the
+// reader is asked to read those as the nearest double), and values beyond the double range (1e400);
+// values too small for a double (1e-400) read as zero.
 // A key that appears twice in one object: the last occurrence wins, the earlier value is validated
 // as JSON but never read. It does not map values onto types by itself (no reflection, no key
 // strategies); decoders ask for keys and kinds through JsonValue and JsonObject.
@@ -127,10 +128,17 @@ private:
     alignas(8) unsigned char array_[16] = {};
 };
 
+// What a whole number beyond every 64-bit integer (100000000000000000000, valid JSON) does to the
+// text: the activity documents, whose numbers are integers, refuse it; the device profile reads it
+// as the nearest double, as the platform's JSONSerialization does.
+enum class WideIntegers { refuseText, nearestDouble };
+
 class JsonDocument {
 public:
-    // Reads and checks the whole text; the error names what is wrong with it.
-    static Result<JsonDocument> parse(std::string_view text);
+    // Reads and checks the whole text; the error ("The text is not valid JSON: <why>") names what is
+    // wrong with it.
+    static Result<JsonDocument> parse(std::string_view text,
+                                      WideIntegers wideIntegers = WideIntegers::refuseText);
 
     JsonValue root() const;
 

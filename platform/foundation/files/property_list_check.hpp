@@ -3,7 +3,7 @@
 // does not bound itself: a string or key holding a NUL (libplist asserts on it, or silently cuts the
 // text at it), objects that a binary list shares many times over (libplist copies each reference
 // afresh, so a few hundred bytes can expand to gigabytes), and nesting deep enough to exhaust the
-// stack of libplist's own recursive parse and free. Both property-list readers run it first.
+// stack of libplist's own recursive parse and free. The property-list reader runs it first.
 //
 // Binary lists ("bplist00") are walked through their offset table and object references without
 // building anything: the walk counts the nodes the list expands to (each reference to a shared

@@ -1,9 +1,9 @@
 #pragma once
-// The one edge between the property-list readers (this folder's and the services') and libplist:
-// bytes are checked (property_list_check.hpp) before libplist parses them, and nodes are read here.
-// Only the readers' .cpp files include this header; libplist stays out of their own headers.
+// The one edge between the property-list reader (property_list.hpp) and libplist: bytes are checked
+// (property_list_check.hpp) before libplist parses them, and nodes are read here. Only the reader's
+// .cpp file includes this header; libplist stays out of every other header.
 //
-// Two rules both readers keep through it: a string is read by pointer and length, never through
+// Two rules the reader keeps through it: a string is read by pointer and length, never through
 // libplist's NUL-terminated copy (which asserts, or cuts the text, at a NUL), and a dictionary that
 // gives a key twice (a binary list can) answers its last value, as libplist's XML reader does.
 // Keys come from libplist as NUL-terminated copies; the check has refused every key holding a NUL,

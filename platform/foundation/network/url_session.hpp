@@ -84,7 +84,6 @@ public:
     URLSession(const URLSession&) = delete;
     URLSession& operator=(const URLSession&) = delete;
 
-    const URLSessionConfiguration& configuration() const { return configuration_; }
     const dispatch::TaskRunnerRef& callbackQueue() const { return callbackQueue_; }
 
     // downloadTaskWithURL:completionHandler: — a task that writes into the configuration's
@@ -113,8 +112,6 @@ class URLSessionDownloadTask {
 public:
     // Starts the download; a second call does nothing.
     void resume();
-
-    const URL& originalRequestURL() const { return url_; }
 
 private:
     friend class URLSession;

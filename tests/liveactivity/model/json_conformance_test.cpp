@@ -87,6 +87,11 @@ class JsonConformance : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::is_directory(suiteFolder())) {
+            // A developer's checkout may lack the shared folder; a CI run without the suite would
+            // pass while testing nothing.
+            if (std::getenv("CI") != nullptr) {
+                FAIL() << "the conformance suite is not at " << suiteFolder() << " and CI is set";
+            }
             GTEST_SKIP() << "the conformance suite is not at " << suiteFolder()
                          << " (set TARN_SHARED_DIR to the shared folder)";
         }

@@ -113,6 +113,49 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"boolean", "true", std::nullopt}, IntegerCase{"null", "null", std::nullopt}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
+// A whole number beyond every 64-bit integer fails the text unless the reader is asked to read it
+// as the nearest double; then the other numbers keep their exact reading, and the texts stay as
+// they are. A number invalid for another reason fails either way.
+struct WideIntegerCase {
+    const char* name;
+    const char* text;
+    std::optional<double> wide;         // the number under "v" read with WideIntegers::nearestDouble
+    std::optional<std::int64_t> exact;  // the int64 under "n" then
+    friend void PrintTo(const WideIntegerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class JsonWideIntegers : public ::testing::TestWithParam<WideIntegerCase> {};
+
+TEST_P(JsonWideIntegers, ReadAsTheNearestDoubleOnlyWhenAsked) {
+    const auto& param = GetParam();
+    EXPECT_FALSE(JsonDocument::parse(param.text).ok()) << param.text;
+    const auto document = JsonDocument::parse(param.text, WideIntegers::nearestDouble);
+    ASSERT_EQ(document.ok(), param.wide.has_value()) << param.text;
+    if (!document) {
+        EXPECT_NE(document.error().message.find("The text is not valid JSON: "), std::string::npos);
+        return;
+    }
+    const auto object = document.value().root().object();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->find("v")->number(), param.wide);
+    EXPECT_EQ(object->find("n")->int64(), param.exact);
+    EXPECT_EQ(object->find("s")->string(), std::optional<std::string_view>("7 \\\" 8"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, JsonWideIntegers,
+    ::testing::Values(
+        WideIntegerCase{"beyond_unsigned", R"({"s":"7 \\\" 8","n":-12,"v":18446744073709551616})",
+                        18446744073709551616.0, -12},
+        WideIntegerCase{"twenty_digits", R"({"v":100000000000000000000,"s":"7 \\\" 8","n":3})", 1e20, 3},
+        WideIntegerCase{"below_int64", R"({"n":0,"v":-9223372036854775809,"s":"7 \\\" 8"})",
+                        -9223372036854775808.0, 0},
+        WideIntegerCase{"leading_zero_stays_invalid", R"({"n":1,"v":01,"s":"7 \\\" 8"})", std::nullopt,
+                        std::nullopt},
+        WideIntegerCase{"beyond_doubles_stays_invalid", R"({"n":1,"v":1e400,"s":"7 \\\" 8"})", std::nullopt,
+                        std::nullopt}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
 TEST(JsonValue, ATopLevelNumberReadsExactlyToo) {
     for (const auto& [text, value] : std::vector<std::pair<std::string, std::int64_t>>{{"1.0", 1}, {" -2e2 ", -200}}) {
         const auto document = JsonDocument::parse(text);
