@@ -8,12 +8,12 @@
 #include <variant>
 #include <vector>
 
+#include "platform/control/control_events.hpp"
+#include "platform/control/control_socket_client.hpp"
+#include "platform/control/control_socket_server.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/foundation/files/small_file.hpp"
 #include "platform/foundation/core/unicode.hpp"
-#include "platform/uikit/control_events.hpp"
-#include "platform/uikit/control_socket_client.hpp"
-#include "platform/uikit/control_socket_server.hpp"
 
 namespace tarn {
 namespace {
@@ -25,7 +25,7 @@ constexpr std::size_t maxPushFileBytes = 10 * 1024;
 constexpr std::size_t maxEscapedBytesPerByte = 6;
 constexpr std::string_view pushEnvelope = R"({"event":"push","payload":""})";
 static_assert(maxPushFileBytes * maxEscapedBytesPerByte + pushEnvelope.size() <=
-                  uikit::ControlServerOptions{}.maxRequestBytes,
+                  control::ControlServerOptions{}.maxRequestBytes,
               "a push file the sender accepts must fit the host's request limit");
 
 constexpr const char* usage =
@@ -52,7 +52,7 @@ int failure(const std::string& why) {
 
 struct Message {
     std::string event;
-    uikit::ControlFields fields;
+    control::ControlFields fields;
 };
 
 }  // namespace
@@ -122,7 +122,7 @@ int runSendCommand(int argc, char** argv) {
 
     auto resolved = foundation::resolveDeviceHome(home);
     if (!resolved) return failure(resolved.error().message);
-    auto answer = uikit::sendControlMessage(resolved.value(), uikit::encodeControlEvent(message.event, message.fields));
+    auto answer = control::sendControlMessage(resolved.value(), control::encodeControlEvent(message.event, message.fields));
     if (!answer) return failure(answer.error().message);
     std::printf("%s\n", answer.value().c_str());
     return 0;

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/control/control_socket_server.hpp"
 #include "platform/dispatch/termination_signals.hpp"
 #include "platform/dispatch/thread_host.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/foundation/files/device_profile.hpp"
 #include "platform/uikit/application_delegate.hpp"
-#include "platform/uikit/control_events.hpp"
-#include "platform/uikit/control_socket_server.hpp"
+#include "platform/uikit/control_event_delivery.hpp"
 #include "platform/uikit/screen.hpp"
 #include "platform/uikit/shared_url_session.hpp"
 
@@ -37,7 +37,7 @@ int runApplication(const char* program, dispatch::ThreadHost& threads, const std
         return fail(program, "no application delegate class named " + delegateClassName);
     }
     UIApplication& application = UIApplication::sharedApplication();
-    auto server = ControlSocketServer::listen(
+    auto server = control::ControlSocketServer::listen(
         foundation::deviceHome(), threads.mainQueueRef(),
         [&delegate, &application](std::string_view request) { return deliverControlEvent(*delegate, application, request); });
     if (!server) {

@@ -11,10 +11,10 @@
 // signal, ends at once with 128 + the signal, its control socket removed (termination_signals.hpp).
 // The program's device home and main bundle must be set before.
 //
-// Events from outside (control_events.hpp) reach the delegate as main-queue tasks, one at a time,
-// after the launch. A bad profile, an unknown delegate class, a principal class other than the
-// default or a control socket that cannot be listened on end it at once with status 1 and a line on
-// standard error naming what failed. No scenes, no state restoration, no background modes.
+// Events from outside (platform/control/control_events.hpp) reach the delegate as main-queue tasks,
+// one at a time, after the launch. A bad profile, an unknown delegate class, a principal class other
+// than the default or a control socket that cannot be listened on end it at once with status 1 and a
+// line on standard error naming what failed. No scenes, no state restoration, no background modes.
 
 #include <optional>
 #include <string>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/uikit/control_socket.hpp"
+#include "platform/control/control_socket.hpp"
 #include "platform/uikit/view.hpp"
 
 namespace uikit {
@@ -47,7 +47,7 @@ public:
     // "on screen:" with the display's lines, then "screenshot:" with the screenshot's: what the host
     // answers when asked to compare the two for a window. Never longer than `maxBytes`: a listing that
     // does not fit is cut after a whole line and ends with a line saying how many were left out.
-    static std::string captureReport(const UIView& window, std::size_t maxBytes = maxControlAnswerTextBytes);
+    static std::string captureReport(const UIView& window, std::size_t maxBytes = control::maxControlAnswerTextBytes);
 };
 
 }  // namespace uikit

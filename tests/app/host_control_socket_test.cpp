@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/uikit/control_socket.hpp"
-#include "platform/uikit/unix_socket.hpp"
+#include "platform/control/control_socket.hpp"
+#include "platform/control/unix_socket.hpp"
 #include "tests/app/host_process.hpp"
 
 namespace {
@@ -18,10 +18,10 @@ using ::testing::HasSubstr;
 TEST(TarnHostControlSocket, SixtyFourIdleClientsDoNotHoldUpAnEvent) {
     HostProcess host("host-idle-clients");
     ASSERT_TRUE(host.waitForLog("Tarn: root component running")) << host.log();
-    const auto address = uikit::detail::socketAddress(uikit::controlSocketPath(host.home())).value();
-    std::vector<uikit::detail::UniqueFd> idle;
+    const auto address = control::detail::socketAddress(control::controlSocketPath(host.home())).value();
+    std::vector<control::detail::UniqueFd> idle;
     for (int i = 0; i < 64; ++i) {
-        uikit::detail::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        control::detail::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         const timeval limit{2, 0};
         ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
         ASSERT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0) << i;

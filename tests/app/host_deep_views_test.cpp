@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/uikit/control_socket.hpp"
+#include "platform/control/control_socket.hpp"
 #include "tests/app/host_process.hpp"
 #include "tests/app/host_run.hpp"
 
@@ -58,7 +58,7 @@ TEST(TarnHostDeepViews, ADeepChainIsScreenshottedWithinTheLimitAndTornDown) {
 
     HostRun shot = host.send("screenshot");
     ASSERT_EQ(shot.status, 0) << shot.output.substr(0, 2000);
-    EXPECT_LE(shot.output.size(), uikit::maxControlAnswerTextBytes + 1);  // the answer and a newline
+    EXPECT_LE(shot.output.size(), control::maxControlAnswerTextBytes + 1);  // the answer and a newline
     EXPECT_THAT(shot.output, HasSubstr("on screen:\n"));
     EXPECT_THAT(shot.output, HasSubstr("screenshot:\n"));
     EXPECT_THAT(shot.output, HasSubstr("more lines left out: the answer holds at most"));

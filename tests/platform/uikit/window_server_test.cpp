@@ -141,11 +141,11 @@ TEST_P(CaptureReportLimit, StaysWithinTheLimitAndSaysWhatItLeftOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     WindowServer, CaptureReportLimit,
-    ::testing::Values(ReportCase{"FitsWhole", 30, 30, uikit::maxControlAnswerTextBytes, false, false},
+    ::testing::Values(ReportCase{"FitsWhole", 30, 30, control::maxControlAnswerTextBytes, false, false},
                       // The screenshot leaves the protected chain out, so it fits while the display is cut.
-                      ReportCase{"OnlyTheDisplayIsCut", 20, 60'000, uikit::maxControlAnswerTextBytes, true,
+                      ReportCase{"OnlyTheDisplayIsCut", 20, 60'000, control::maxControlAnswerTextBytes, true,
                                  false},
-                      ReportCase{"BothAreCut", 60'000, 0, uikit::maxControlAnswerTextBytes, true, true},
+                      ReportCase{"BothAreCut", 60'000, 0, control::maxControlAnswerTextBytes, true, true},
                       ReportCase{"ASmallLimit", 50, 0, 1'000, true, true}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 

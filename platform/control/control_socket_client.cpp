@@ -1,4 +1,4 @@
-#include "platform/uikit/control_socket_client.hpp"
+#include "platform/control/control_socket_client.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,10 +7,10 @@
 
 #include <cerrno>
 
-#include "platform/uikit/control_socket.hpp"
-#include "platform/uikit/unix_socket.hpp"
+#include "platform/control/control_socket.hpp"
+#include "platform/control/unix_socket.hpp"
 
-namespace uikit {
+namespace control {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -43,12 +43,13 @@ timeval asTimeval(std::chrono::milliseconds duration) {
 
 }  // namespace
 
-foundation::Result<std::string> sendControlMessage(const std::filesystem::path& home, std::string_view message,
+foundation::Result<std::string> sendControlMessage(const std::filesystem::path& home,
+                                                   std::string_view message,
                                                    std::chrono::milliseconds timeout) {
     const auto deadline = Clock::now() + timeout;
     const std::filesystem::path path = controlSocketPath(home);
-    const std::string timedOut = "timed out after " + std::to_string(timeout.count()) + " ms waiting for the host on " +
-                                 path.string();
+    const std::string timedOut =
+        "timed out after " + std::to_string(timeout.count()) + " ms waiting for the host on " + path.string();
     auto address = detail::socketAddress(path);
     if (!address) {
         return address.error();
@@ -141,4 +142,4 @@ foundation::Result<std::string> sendControlMessage(const std::filesystem::path& 
     return std::move(decoded.value().text);
 }
 
-}  // namespace uikit
+}  // namespace control

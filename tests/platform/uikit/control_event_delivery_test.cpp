@@ -1,17 +1,22 @@
 // Control messages checked and delivered to an application delegate.
-#include "platform/uikit/control_events.hpp"
+#include "platform/uikit/control_event_delivery.hpp"
 
 #include <gmock/gmock.h>
 
 #include <cmath>
 #include <optional>
 
+#include "platform/control/control_events.hpp"
 #include "platform/uikit/application_delegate.hpp"
 #include "platform/uikit/screen.hpp"
 
 namespace uikit {
 namespace {
 
+using control::ControlAnswer;
+using control::ControlFields;
+using control::ControlStatus;
+using control::encodeControlEvent;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 

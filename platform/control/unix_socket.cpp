@@ -1,11 +1,11 @@
-#include "platform/uikit/unix_socket.hpp"
+#include "platform/control/unix_socket.hpp"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-namespace uikit::detail {
+namespace control::detail {
 
 void UniqueFd::reset(int fd) {
     if (fd_ >= 0) {
@@ -29,7 +29,8 @@ foundation::Result<sockaddr_un> socketAddress(const std::filesystem::path& path)
 std::optional<uid_t> peerUid(int fd) {
     ucred credentials{};
     socklen_t length = sizeof(credentials);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof(credentials)) {
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        length != sizeof(credentials)) {
         return std::nullopt;
     }
     return credentials.uid;
@@ -39,4 +40,4 @@ std::string errnoMessage(std::string_view what) {
     return std::string(what) + ": " + std::strerror(errno);
 }
 
-}  // namespace uikit::detail
+}  // namespace control::detail

@@ -9,13 +9,13 @@
 #include <future>
 #include <thread>
 
-#include "platform/uikit/control_socket_client.hpp"
-#include "platform/uikit/control_socket_server.hpp"
-#include "platform/uikit/unix_socket.hpp"
+#include "platform/control/control_socket_client.hpp"
+#include "platform/control/control_socket_server.hpp"
+#include "platform/control/unix_socket.hpp"
 #include "tests/support/serial_test_queue.hpp"
 #include "tests/support/temp_dir.hpp"
 
-namespace uikit {
+namespace control {
 namespace {
 
 using namespace std::chrono_literals;
@@ -446,4 +446,4 @@ TEST_F(ControlSocket, AHandlerMayStopItsServer) {
 }
 
 }  // namespace
-}  // namespace uikit
+}  // namespace control

@@ -14,10 +14,10 @@
 
 #include "platform/foundation/core/result.hpp"
 
-namespace uikit::detail {
+namespace control::detail {
 
 class UniqueFd {
-public:
+  public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : fd_(fd) {}
     UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -33,7 +33,7 @@ public:
     explicit operator bool() const { return fd_ >= 0; }
     void reset(int fd = -1);
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -46,4 +46,4 @@ std::optional<uid_t> peerUid(int fd);
 // "<what>: <text of errno>".
 std::string errnoMessage(std::string_view what);
 
-}  // namespace uikit::detail
+}  // namespace control::detail

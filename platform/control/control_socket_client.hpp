@@ -9,7 +9,7 @@
 
 #include "platform/foundation/core/result.hpp"
 
-namespace uikit {
+namespace control {
 
 // Sends `message` to the host listening on controlSocketPath(home) and waits at most `timeout` for
 // the whole exchange. An "ok" answer gives its text; an "error" answer gives an error with its text;
@@ -19,4 +19,4 @@ foundation::Result<std::string> sendControlMessage(
     const std::filesystem::path& home, std::string_view message,
     std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-}  // namespace uikit
+}  // namespace control

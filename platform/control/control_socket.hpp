@@ -15,7 +15,7 @@
 
 #include "platform/foundation/core/result.hpp"
 
-namespace uikit {
+namespace control {
 
 enum class ControlStatus { Ok, Error };
 
@@ -41,4 +41,4 @@ std::string encodeControlAnswer(const ControlAnswer& answer);
 // An error when the bytes do not begin with a status line.
 foundation::Result<ControlAnswer> decodeControlAnswer(std::string_view bytes);
 
-}  // namespace uikit
+}  // namespace control

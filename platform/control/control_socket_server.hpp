@@ -22,6 +22,10 @@
 //   handler that has started runs to its end; if the exchange times out meanwhile, the client is told
 //   that the event may still be delivered.
 //
+// Each connection is a small state machine with named phases (control_connection.hpp); the request
+// queue (request_queue.hpp) stands between the I/O thread and the runner; the socket file and its
+// lock are listening_socket.hpp's.
+//
 // The server's I/O thread stands apart from the thread host: it blocks in poll(2) on the sockets,
 // which no queue of the thread host can wait on, and it runs no task of the program. `listen` starts
 // it and `stop` joins it; UIApplicationMain stops the server before the thread host shuts down.
@@ -36,11 +40,11 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/control/control_socket.hpp"
 #include "platform/dispatch/task_runner.hpp"
 #include "platform/foundation/core/result.hpp"
-#include "platform/uikit/control_socket.hpp"
 
-namespace uikit {
+namespace control {
 
 struct ControlServerOptions {
     std::size_t maxRequestBytes = 64 * 1024;
@@ -57,13 +61,13 @@ struct ControlServerOptions {
 using ControlHandler = std::function<ControlAnswer(std::string_view request)>;
 
 class ControlSocketServer {
-public:
+  public:
     // Starts listening on controlSocketPath(home); an error names what failed (another host is
     // listening, the path is taken, the home is missing, the path is too long for a socket).
     static foundation::Result<std::unique_ptr<ControlSocketServer>> listen(const std::filesystem::path& home,
-                                                                        dispatch::TaskRunnerRef runner,
-                                                                        ControlHandler handler,
-                                                                        ControlServerOptions options = {});
+                                                                           dispatch::TaskRunnerRef runner,
+                                                                           ControlHandler handler,
+                                                                           ControlServerOptions options = {});
 
     // Stops and removes the socket file.
     ~ControlSocketServer();
@@ -77,11 +81,10 @@ public:
 
     const std::filesystem::path& socketPath() const;
 
+  private:
     struct Core;
-
-private:
-    explicit ControlSocketServer(std::shared_ptr<Core> core);
-    std::shared_ptr<Core> core_;
+    explicit ControlSocketServer(std::unique_ptr<Core> core);
+    std::unique_ptr<Core> core_;
 };
 
-}  // namespace uikit
+}  // namespace control

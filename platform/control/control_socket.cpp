@@ -1,6 +1,6 @@
-#include "platform/uikit/control_socket.hpp"
+#include "platform/control/control_socket.hpp"
 
-namespace uikit {
+namespace control {
 
 std::filesystem::path controlSocketPath(const std::filesystem::path& home) {
     return home / "host.sock";
@@ -20,4 +20,4 @@ foundation::Result<ControlAnswer> decodeControlAnswer(std::string_view bytes) {
     return foundation::Error{"malformed answer from the host"};
 }
 
-}  // namespace uikit
+}  // namespace control
