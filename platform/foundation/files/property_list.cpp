@@ -1,10 +1,10 @@
 #include "platform/foundation/files/property_list.hpp"
 
-#include <cstdio>
 #include <variant>
 
 #include "platform/foundation/files/property_list_nodes.hpp"
 #include "platform/foundation/files/small_file.hpp"
+#include "platform/logging/log.hpp"
 
 namespace foundation {
 namespace {
@@ -40,8 +40,7 @@ Result<std::optional<std::string>> textOf(plist_t node, const std::filesystem::p
 template <typename T>
 std::optional<T> reported(Result<std::optional<T>> result) {
     if (result) return std::move(result).value();
-    std::fprintf(stderr, "property list: %s\n", result.error().message.c_str());
-    std::fflush(stderr);
+    logging::writeDiagnostic("property list: " + result.error().message);
     return std::nullopt;
 }
 
