@@ -3,13 +3,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 #include <string>
 
+#include "platform/logging/log.hpp"
+
 namespace activitykit {
 
-// The console's line shape as the service writes it: time to the second, program[pid], message.
+// The line keeps the shape a phone's console shows for the service: time, program[pid], message,
+// without NSLog's milliseconds and thread id.
 void logActivityMessage(std::string_view message) {
     char stamp[32] = "";
     const std::time_t now = std::time(nullptr);
@@ -17,10 +19,10 @@ void logActivityMessage(std::string_view message) {
     if (::localtime_r(&now, &local) != nullptr) {
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     }
-    std::string line = std::string(stamp) + " " + program_invocation_short_name + "[" + std::to_string(::getpid()) +
-                       "] ActivityKit: " + std::string(message) + "\n";
-    // One write per line, so lines of several threads never interleave.
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+    const std::string line = std::string(stamp) + " " + program_invocation_short_name + "[" +
+                             std::to_string(::getpid()) + "] ActivityKit: " + std::string(message);
+    logging::write({logging::Channel::ActivityKit, logging::Level::Error, logging::Stream::StandardError,
+                    message, line});
 }
 
 }  // namespace activitykit

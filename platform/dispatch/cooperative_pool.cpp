@@ -6,8 +6,10 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <exception>
-#include <iostream>
 #include <memory>
+#include <string>
+
+#include "platform/logging/log.hpp"
 
 namespace dispatch {
 
@@ -48,9 +50,10 @@ void CooperativePool::spawn(Async<void> task) {
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& error) {
-            std::cerr << "cooperative pool: a task ended with an exception: " << error.what() << '\n';
+            logging::writeDiagnostic(std::string("cooperative pool: a task ended with an exception: ") +
+                                     error.what());
         } catch (...) {
-            std::cerr << "cooperative pool: a task ended with an exception\n";
+            logging::writeDiagnostic("cooperative pool: a task ended with an exception");
         }
     });
 }

@@ -1,16 +1,11 @@
 #include "platform/oslog/logger.hpp"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
-#include <mutex>
+
+#include "platform/logging/log.hpp"
 
 namespace oslog {
 namespace {
-
-std::mutex sinkMutex;
-std::vector<LogEntry>* capturedEntries = nullptr;
 
 bool environmentFlag(const char* name) {
     const char* value = std::getenv(name);
@@ -50,17 +45,34 @@ const char* typeName(OSLogType type) {
     return "Default";
 }
 
-}  // namespace
+logging::Level levelOf(OSLogType type) {
+    switch (type) {
+        case OSLogType::debug:
+            return logging::Level::Debug;
+        case OSLogType::info:
+            return logging::Level::Info;
+        case OSLogType::defaultType:
+            return logging::Level::Notice;
+        case OSLogType::error:
+            return logging::Level::Error;
+        case OSLogType::fault:
+            return logging::Level::Fault;
+    }
+    return logging::Level::Notice;
+}
 
-std::string LogEntry::message(bool revealPrivate) const {
+// The message with every "%s" replaced by its argument in order; a "%s" beyond the arguments
+// gives nothing.
+std::string formatted(std::string_view format, std::initializer_list<LogArgument> arguments,
+                      bool revealPrivate) {
     std::string out;
-    std::size_t next = 0;
+    auto next = arguments.begin();
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-            if (next < arguments.size()) {
-                out += revealPrivate || argumentIsPublic[next] ? arguments[next] : std::string("<private>");
+            if (next != arguments.end()) {
+                out += revealPrivate || next->isPublic ? next->text : std::string_view("<private>");
+                ++next;
             }
-            ++next;
             ++i;
         } else {
             out += format[i];
@@ -68,6 +80,8 @@ std::string LogEntry::message(bool revealPrivate) const {
     }
     return out;
 }
+
+}  // namespace
 
 Logger::Logger(std::string subsystem, std::string category)
     : subsystem_(std::move(subsystem)), category_(std::move(category)) {}
@@ -80,37 +94,9 @@ void Logger::log(OSLogType type, std::string_view format, std::initializer_list<
     if (!isEnabled(type)) {
         return;
     }
-    LogEntry entry{subsystem_, category_, type, std::string(format), {}, {}};
-    for (const LogArgument& argument : arguments) {
-        entry.arguments.emplace_back(argument.text);
-        entry.argumentIsPublic.push_back(argument.isPublic);
-    }
-
-    std::lock_guard lock(sinkMutex);
-    if (capturedEntries != nullptr) {
-        capturedEntries->push_back(std::move(entry));
-        return;
-    }
-    const std::string line = "[" + subsystem_ + ":" + category_ + "] <" + typeName(type) + "> " +
-                             entry.message(environmentFlag("TARN_OSLOG_PRIVATE_DATA")) + "\n";
-    // One write per entry keeps lines whole when several threads log.
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
-}
-
-ScopedLogCapture::ScopedLogCapture() {
-    std::lock_guard lock(sinkMutex);
-    capturedEntries = new std::vector<LogEntry>();
-}
-
-ScopedLogCapture::~ScopedLogCapture() {
-    std::lock_guard lock(sinkMutex);
-    delete capturedEntries;
-    capturedEntries = nullptr;
-}
-
-std::vector<LogEntry> ScopedLogCapture::entries() const {
-    std::lock_guard lock(sinkMutex);
-    return capturedEntries != nullptr ? *capturedEntries : std::vector<LogEntry>{};
+    const std::string message = formatted(format, arguments, environmentFlag("TARN_OSLOG_PRIVATE_DATA"));
+    const std::string line = "[" + subsystem_ + ":" + category_ + "] <" + typeName(type) + "> " + message;
+    logging::write({logging::Channel::Unified, levelOf(type), logging::Stream::StandardError, message, line});
 }
 
 }  // namespace oslog

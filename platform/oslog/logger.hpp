@@ -1,18 +1,18 @@
 #pragma once
 // Stands for the unified log's Logger (os framework): a logger made from a subsystem and a category,
-// with log types and private arguments. Here an entry goes to standard error as one line, unless a
-// test captures entries. What it does not do: persist, stream or filter logs like the platform's store.
+// with log types and private arguments. Here an entry is one line on standard error,
+// "[<subsystem>:<category>] <<Type>> <message>", written through the logging core (platform/logging)
+// on the channel Unified, where tests install a sink to read it. What it does not do: persist,
+// stream or filter logs like the platform's store.
 //
 // Debug messages are off unless the environment variable TARN_OSLOG_DEBUG names the logger's
 // subsystem (a comma-separated list, or "*" for all), as the platform enables debug per subsystem.
 // Private arguments are written as "<private>" unless TARN_OSLOG_PRIVATE_DATA=1, as the platform
 // reveals private data only when told to.
 
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace oslog {
 
@@ -26,18 +26,6 @@ struct LogArgument {
 inline LogArgument Private(std::string_view text) { return {text, false}; }
 inline LogArgument Public(std::string_view text) { return {text, true}; }
 
-struct LogEntry {
-    std::string subsystem;
-    std::string category;
-    OSLogType type;
-    std::string format;
-    std::vector<std::string> arguments;  // as given, private ones included
-    std::vector<bool> argumentIsPublic;
-
-    // The message with every "%s" replaced by its argument in order.
-    std::string message(bool revealPrivate = true) const;
-};
-
 class Logger {
 public:
     Logger(std::string subsystem, std::string category);
@@ -47,7 +35,8 @@ public:
 
     bool isEnabled(OSLogType type) const;
 
-    // Writes one entry when the type is enabled; formats nothing otherwise. Never reports an error.
+    // Writes one entry when the type is enabled, every "%s" of the format replaced by the next
+    // argument; formats nothing otherwise. Never reports an error.
     void log(OSLogType type, std::string_view format, std::initializer_list<LogArgument> arguments) const;
     void debug(std::string_view format, std::initializer_list<LogArgument> arguments) const {
         log(OSLogType::debug, format, arguments);
@@ -56,17 +45,6 @@ public:
 private:
     std::string subsystem_;
     std::string category_;
-};
-
-// Collects the entries written while it lives instead of printing them (tests).
-class ScopedLogCapture {
-public:
-    ScopedLogCapture();
-    ~ScopedLogCapture();
-    ScopedLogCapture(const ScopedLogCapture&) = delete;
-    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
-
-    std::vector<LogEntry> entries() const;
 };
 
 }  // namespace oslog

@@ -1,14 +1,9 @@
 #include "platform/services/service_log.hpp"
 
-#include <cstdio>
-#include <memory>
-#include <mutex>
+#include "platform/logging/log.hpp"
 
 namespace services {
 namespace {
-
-std::mutex sinkMutex;
-ServiceLog::Sink currentSink;
 
 bool isBare(std::string_view value) {
     if (value.empty()) {
@@ -70,50 +65,8 @@ std::string ServiceLog::formatLine(std::string_view service, std::string_view op
 
 void ServiceLog::write(std::string_view service, std::string_view operation, const std::vector<LogField>& fields) {
     const std::string line = formatLine(service, operation, fields);
-    std::lock_guard lock(sinkMutex);
-    if (currentSink) {
-        currentSink(line);
-    } else {
-        std::fprintf(stderr, "%s\n", line.c_str());
-    }
-}
-
-ServiceLog::Sink ServiceLog::setSink(Sink sink) {
-    std::lock_guard lock(sinkMutex);
-    std::swap(currentSink, sink);
-    return sink;
-}
-
-struct ScopedServiceLogCapture::State {
-    mutable std::mutex mutex;
-    std::vector<std::string> lines;
-};
-
-ScopedServiceLogCapture::ScopedServiceLogCapture() : state_(std::make_shared<State>()) {
-    previous_ = ServiceLog::setSink([state = state_](std::string_view line) {
-        std::lock_guard lock(state->mutex);
-        state->lines.emplace_back(line);
-    });
-}
-
-ScopedServiceLogCapture::~ScopedServiceLogCapture() {
-    ServiceLog::setSink(std::move(previous_));
-}
-
-std::vector<std::string> ScopedServiceLogCapture::lines() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->lines;
-}
-
-std::vector<std::string> ScopedServiceLogCapture::linesOf(std::string_view service) const {
-    const std::string prefix = "service=" + std::string(service) + " ";
-    std::vector<std::string> matching;
-    for (auto& line : lines()) {
-        if (line.starts_with(prefix)) {
-            matching.push_back(std::move(line));
-        }
-    }
-    return matching;
+    logging::write(
+        {logging::Channel::Service, logging::Level::Notice, logging::Stream::StandardError, line, line});
 }
 
 }  // namespace services

@@ -8,10 +8,9 @@
 //   service=<service> op=<operation> [<key>=<value>]...
 // A value is written bare when it is non-empty and holds only printable ASCII other than blank,
 // '"', '\\' and '='; otherwise it is quoted, with \" \\ \n \r \t and \xHH (other control bytes)
-// escaped. Failures carry an `error=` field. Lines go to standard error unless a sink is set.
+// escaped. Failures carry an `error=` field. Lines go to standard error through the logging core
+// (platform/logging) on the channel Service, where tests install a sink to read them.
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,34 +24,12 @@ struct LogField {
 
 class ServiceLog {
 public:
-    using Sink = std::function<void(std::string_view line)>;
+  // Formats and writes one line. Safe from any thread; lines are never interleaved.
+  static void write(std::string_view service, std::string_view operation,
+                    const std::vector<LogField>& fields = {});
 
-    // Formats and hands one line to the sink. Safe from any thread; lines are never interleaved.
-    static void write(std::string_view service, std::string_view operation, const std::vector<LogField>& fields = {});
-
-    static std::string formatLine(std::string_view service, std::string_view operation,
-                                  const std::vector<LogField>& fields);
-
-    // Replaces the sink (an empty one means standard error) and gives back the previous one.
-    static Sink setSink(Sink sink);
-};
-
-// For tests: collects every line written while it lives, instead of standard error.
-class ScopedServiceLogCapture {
-public:
-    ScopedServiceLogCapture();
-    ~ScopedServiceLogCapture();
-    ScopedServiceLogCapture(const ScopedServiceLogCapture&) = delete;
-    ScopedServiceLogCapture& operator=(const ScopedServiceLogCapture&) = delete;
-
-    std::vector<std::string> lines() const;
-    // The lines whose service field is `service`, in order.
-    std::vector<std::string> linesOf(std::string_view service) const;
-
-private:
-    struct State;
-    std::shared_ptr<State> state_;
-    ServiceLog::Sink previous_;
+  static std::string formatLine(std::string_view service, std::string_view operation,
+                                const std::vector<LogField>& fields);
 };
 
 }  // namespace services

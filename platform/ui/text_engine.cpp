@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <unordered_map>
 
 #include "platform/foundation/files/localized_strings.hpp"
+#include "platform/logging/log.hpp"
 #include "platform/ui/layout_rules.hpp"
 #include "platform/ui/text_lines.hpp"
 #include "platform/ui/timer_text.hpp"
@@ -217,8 +217,8 @@ const std::string& systemFontFamily() {
         }
         g_free(families);
         if (!found) {
-            std::fprintf(stderr,
-                         "ui: the font Inter is not installed (package fonts-inter); using sans-serif\n");
+            logging::writeDiagnostic(
+                "ui: the font Inter is not installed (package fonts-inter); using sans-serif");
         }
         return std::string(found ? "Inter" : "sans-serif");
     }();

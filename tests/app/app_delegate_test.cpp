@@ -21,6 +21,7 @@
 #include "platform/services/service_log.hpp"
 #include "platform/services/splash_screen.hpp"
 #include "platform/uikit/screen.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace tarn {
@@ -40,18 +41,14 @@ constexpr const char* kWaitingBundle = R"(
 // handed to the script.
 class CallRecord {
 public:
-    CallRecord() {
-        previous_ = services::ServiceLog::setSink([this](std::string_view line) { add(std::string(line)); });
-        runtime::LinkingManager::setURLTapForTesting(
-            [this](const runtime::ValueMap& body) { add("linking url=" + body.at("url").asString()); });
-    }
-    ~CallRecord() {
-        runtime::LinkingManager::setURLTapForTesting({});
-        services::ServiceLog::setSink(std::move(previous_));
-    }
-    std::vector<std::string> calls() const {
-        std::lock_guard lock(mutex_);
-        return calls_;
+  CallRecord() {
+      runtime::LinkingManager::setURLTapForTesting(
+          [this](const runtime::ValueMap& body) { add("linking url=" + body.at("url").asString()); });
+  }
+  ~CallRecord() { runtime::LinkingManager::setURLTapForTesting({}); }
+  std::vector<std::string> calls() const {
+      std::lock_guard lock(mutex_);
+      return calls_;
     }
     // The calls whose text starts with one of the prefixes, in order.
     std::vector<std::string> callsOf(std::initializer_list<std::string_view> prefixes) const {
@@ -78,7 +75,10 @@ private:
     }
     mutable std::mutex mutex_;
     std::vector<std::string> calls_;
-    services::ServiceLog::Sink previous_;
+    logging::ScopedSink serviceLines_{[this](const logging::Record& record) {
+        if (record.channel == logging::Channel::Service)
+            add(std::string(record.line));
+    }};
 };
 
 class AppDelegateTest : public ::testing::Test {
@@ -299,18 +299,11 @@ TEST_F(UpdateChoice, TextSwappedInAfterTheCheckNeverRuns) {
         "AppRegistry.registerComponent('Tarn', () => () => {});\nconsole.log('swapped text ran');";
     std::ofstream(home() / "swap.js") << swapped;
     delegate_ = std::make_unique<SwappingAppDelegate>(home() / "swap.js", file);
-    std::mutex mutex;
-    std::vector<std::string> console;
-    runtime::ScopedLogSink sink([&](runtime::LogSource source, runtime::LogLevel, std::string_view text) {
-        std::lock_guard lock(mutex);
-        if (source == runtime::LogSource::Console)
-            console.emplace_back(text);
-    });
+    testing::LogCapture log;
     ASSERT_TRUE(launch());
     std::ifstream in(file);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), swapped);
-    std::lock_guard lock(mutex);
-    EXPECT_THAT(console, ElementsAre("checked update ran"));
+    EXPECT_THAT(log.messages(logging::Channel::Console), ElementsAre("checked update ran"));
 }
 
 TEST_F(UpdateChoice, ATamperedUpdateIsNeverRun) {
@@ -375,16 +368,15 @@ TEST_F(Routing, AnOpenedURLReachesTheScriptsListener) {
     delegate_->bridge()->evaluateScript(
         "Linking.addEventListener('url', ({ url }) => console.log('got ' + url)); console.log('listening');", "listen.js");
     ASSERT_TRUE(host_.mainQueue().runFor(std::chrono::seconds(10)));
-    std::mutex mutex;
-    std::vector<std::string> console;
-    runtime::ScopedLogSink sink([&](runtime::LogSource, runtime::LogLevel, std::string_view text) {
-        std::lock_guard lock(mutex);
-        console.emplace_back(text);
-    });
+    testing::LogCapture log;
     EXPECT_TRUE(delegate_->openURL(app(), "tarn://series/9", uikit::OpenURLOptions{}));
     ASSERT_TRUE(host_.mainQueue().runFor(std::chrono::seconds(10)));
-    std::lock_guard lock(mutex);
-    EXPECT_THAT(console, ElementsAre("got tarn://series/9"));
+    std::vector<std::string> runtimeLog;
+    for (auto& entry : log.entries()) {
+        if (entry.channel == logging::Channel::Console || entry.channel == logging::Channel::Runtime)
+            runtimeLog.push_back(std::move(entry.message));
+    }
+    EXPECT_THAT(runtimeLog, ElementsAre("got tarn://series/9"));
 }
 
 TEST_F(Routing, TheDeviceTokenGoesToTheMessagingClientHashed) {

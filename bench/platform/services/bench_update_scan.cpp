@@ -14,8 +14,8 @@
 
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/files/device_home.hpp"
+#include "platform/logging/log.hpp"
 #include "platform/services/digest.hpp"
-#include "platform/services/service_log.hpp"
 #include "platform/services/update_client.hpp"
 
 namespace {
@@ -62,13 +62,12 @@ private:
 
 void BM_ChooseAmongStaleFolders(benchmark::State& state) {
     Crowd crowd(state.range(0) != 0);
-    services::ServiceLog::setSink([](std::string_view) {});
+    const logging::ScopedSink quiet([](const logging::Record&) {});
     for (auto _ : state) {
         auto bundle = services::UpdateClient::bundleURL();
         if (!bundle || !bundle->text) state.SkipWithError("the newest update was not chosen");
         benchmark::DoNotOptimize(bundle);
     }
-    services::ServiceLog::setSink({});
 }
 
 // The floor: every manifest opened and read whole, nothing parsed or compared.

@@ -7,30 +7,11 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <mutex>
 #include <string>
 
+#include "platform/logging/log.hpp"
+
 namespace foundation {
-
-namespace {
-
-std::mutex& logMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;  // standard error is gone; a log call has nowhere to report that
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-}  // namespace
 
 void NSLog(std::string_view message) {
     using namespace std::chrono;
@@ -49,13 +30,11 @@ void NSLog(std::string_view message) {
     const std::size_t prefixLength =
         stamp + std::min(static_cast<std::size_t>(rest > 0 ? rest : 0), sizeof prefix - stamp - 1);
     std::string line;
-    line.reserve(prefixLength + message.size() + 1);
+    line.reserve(prefixLength + message.size());
     line.append(prefix, prefixLength);
     line.append(message);
-    line.push_back('\n');
-
-    std::lock_guard lock(logMutex());
-    writeAll(STDERR_FILENO, line);
+    logging::write(
+        {logging::Channel::NSLog, logging::Level::Notice, logging::Stream::StandardError, message, line});
 }
 
 }  // namespace foundation

@@ -1,11 +1,12 @@
 #include "platform/foundation/files/localized_strings.hpp"
 
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <optional>
+
+#include "platform/logging/log.hpp"
 
 namespace foundation {
 namespace {
@@ -285,7 +286,7 @@ std::string localizedString(std::string_view key, const Bundle& bundle) {
         if (auto table = loadStringsTable(path)) {
             entry.table = std::move(table.value());
         } else {
-            std::fprintf(stderr, "localized strings: %s\n", table.error().message.c_str());
+            logging::writeDiagnostic("localized strings: " + table.error().message);
         }
         found = cache.insert_or_assign(path, std::move(entry)).first;
     }

@@ -1,12 +1,12 @@
 #include "platform/foundation/files/property_list.hpp"
 
 #include <cstdint>
-#include <cstdio>
 #include <utility>
 #include <variant>
 
 #include "platform/foundation/files/property_list_nodes.hpp"
 #include "platform/foundation/files/small_file.hpp"
+#include "platform/logging/log.hpp"
 
 namespace foundation {
 namespace {
@@ -118,10 +118,8 @@ Result<Value> valueForKey(const std::filesystem::path& file, std::string_view ke
 
 template <typename T>
 std::optional<T> reported(Result<std::optional<T>> result) {
-    if (result)
-        return std::move(result).value();
-    std::fprintf(stderr, "property list: %s\n", result.error().message.c_str());
-    std::fflush(stderr);
+    if (result) return std::move(result).value();
+    logging::writeDiagnostic("property list: " + result.error().message);
     return std::nullopt;
 }
 

@@ -8,7 +8,7 @@
 
 #include "liveactivity/model/activity_state_json.hpp"
 #include "tests/liveactivity/model/activity_document.hpp"
-#include "tests/support/stderr_capture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace tarn {
 namespace {
@@ -26,25 +26,22 @@ std::string edited(std::string text, std::string_view from, std::string_view to)
     return text;
 }
 
-std::size_t lineCount(const std::string& text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 // Decodes and checks that nothing was logged.
 ActivityState decodedQuietly(const std::string& text) {
-    ::tarn::testing::StderrCapture capture;
+    ::tarn::testing::LogCapture capture;
     ActivityState state = decodeActivityState(text);
-    EXPECT_EQ(capture.text(), "") << text;
+    EXPECT_TRUE(capture.lines().empty()) << text;
     return state;
 }
 
 void expectDefaultStateWithOneLogLine(const std::string& text) {
-    ::tarn::testing::StderrCapture capture;
+    ::tarn::testing::LogCapture capture;
     const ActivityState state = decodeActivityState(text);
     EXPECT_EQ(state, defaultActivityState()) << text;
-    const std::string log = capture.text();
-    EXPECT_EQ(lineCount(log), 1u) << log;
-    EXPECT_NE(log.find(std::string("] ") + decodeFailureLine + "\n"), std::string::npos) << log;
+    const auto entries = capture.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].channel, logging::Channel::NSLog);
+    EXPECT_EQ(entries[0].message, decodeFailureLine);
 }
 
 TEST(ActivityType, RawTextsConvertExactly) {
@@ -208,10 +205,10 @@ TEST(DecodeActivityState, TextsThatAreNoDocumentGiveTheDefaultStateEachTime) {
         SCOPED_TRACE(text.substr(0, 40));
         expectDefaultStateWithOneLogLine(text);
     }
-    ::tarn::testing::StderrCapture capture;
+    ::tarn::testing::LogCapture capture;
     decodeActivityState("x");
     decodeActivityState("x");
-    EXPECT_EQ(lineCount(capture.text()), 2u);
+    EXPECT_EQ(capture.lines().size(), 2u);
 }
 
 TEST(EncodeActivityState, WritesMembersInOrderWithSlashesEscaped) {
@@ -253,7 +250,7 @@ TEST(EncodeActivityState, BytesThatAreNoUtf8AreWrittenAsReplacementCharacters) {
 }
 
 TEST(DecodeActivityState, ThreadsDecodeAtOnce) {
-    ::tarn::testing::StderrCapture capture;
+    ::tarn::testing::LogCapture capture;
     const ActivityState expected = decodeActivityState(fullActivityDocument);
     std::vector<std::thread> threads;
     std::vector<int> good(4, 0);
@@ -269,7 +266,7 @@ TEST(DecodeActivityState, ThreadsDecodeAtOnce) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(good, std::vector<int>(4, 200));
-    EXPECT_EQ(lineCount(capture.text()), 800u);
+    EXPECT_EQ(capture.lines().size(), 800u);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "liveactivity/model/activity_state_json.hpp"
 #include "tests/liveactivity/model/activity_document.hpp"
-#include "tests/support/stderr_capture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace tarn {
 namespace {
@@ -27,9 +27,10 @@ TEST(ContentState, TheEmptyTextEncodesDecodesAndYieldsTheDefaultState) {
     const auto decoded = ContentState::decodeJSON(empty.encodeJSON());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, empty);
-    tarn::testing::StderrCapture capture;
+    tarn::testing::LogCapture capture;
     EXPECT_EQ(decodeActivityState(decoded->data), defaultActivityState());
-    EXPECT_NE(capture.text().find(tarn::testing::decodeFailureLine), std::string::npos);
+    EXPECT_EQ(capture.messages(logging::Channel::NSLog),
+              std::vector<std::string>{tarn::testing::decodeFailureLine});
 }
 
 TEST(ContentState, DecodingNeedsAnObjectWithATextUnderData) {

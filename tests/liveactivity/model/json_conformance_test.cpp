@@ -18,7 +18,7 @@
 #include "liveactivity/model/activity_state_json.hpp"
 #include "platform/foundation/core/json_reader.hpp"
 #include "tests/liveactivity/model/activity_document.hpp"
-#include "tests/support/stderr_capture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace tarn {
 namespace {
@@ -58,29 +58,30 @@ std::vector<std::string> embeddings(const std::string& value) {
     return {last, first};
 }
 
-// Decodes with standard error captured; answers whether the document decoded (no log line).
+// Decodes with the log captured; answers whether the document decoded (no log line).
 struct Decoded {
     ActivityState state;
-    std::string log;
+    std::vector<testing::LogCapture::Entry> log;
 };
 
 Decoded decode(const std::string& text) {
-    testing::StderrCapture capture;
+    testing::LogCapture capture;
     ActivityState state = decodeActivityState(text);
-    return {std::move(state), capture.text()};
+    return {std::move(state), capture.entries()};
 }
 
 void expectRefused(const std::string& text) {
     const Decoded decoded = decode(text);
     EXPECT_EQ(decoded.state, defaultActivityState());
-    EXPECT_EQ(std::count(decoded.log.begin(), decoded.log.end(), '\n'), 1);
-    EXPECT_NE(decoded.log.find(testing::decodeFailureLine), std::string::npos);
+    ASSERT_EQ(decoded.log.size(), 1u);
+    EXPECT_EQ(decoded.log[0].channel, logging::Channel::NSLog);
+    EXPECT_EQ(decoded.log[0].message, testing::decodeFailureLine);
 }
 
 void expectDecoded(const std::string& text, const ActivityState& expected) {
     const Decoded decoded = decode(text);
     EXPECT_EQ(decoded.state, expected);
-    EXPECT_EQ(decoded.log, "");
+    EXPECT_TRUE(decoded.log.empty()) << decoded.log.front().line;
 }
 
 class JsonConformance : public ::testing::Test {

@@ -5,7 +5,7 @@
 
 #include "tests/liveactivity/model/activity_document.hpp"
 #include "tests/liveactivity/module/countdown_module_fixture.hpp"
-#include "tests/support/stderr_capture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace tarn_test {
 namespace {
@@ -65,11 +65,11 @@ class StartActivity : public CountdownModuleTest {};
 // The one line the system writes, once per text that does not decode, and nothing else.
 TEST_F(StartActivity, ADocumentThatDoesNotDecodeIsLoggedOnce) {
     startModule();
-    tarn::testing::StderrCapture capture;
+    tarn::testing::LogCapture capture;
     EXPECT_EQ(answer("M.startActivity('{\"type\":\"countdown\"}')"), kNoUnlockTime);
-    const std::string log = capture.text();
-    EXPECT_THAT(log, ::testing::EndsWith(std::string(" ") + tarn::testing::decodeFailureLine + "\n"));
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_THAT(capture.messages(logging::Channel::NSLog),
+                ::testing::ElementsAre(tarn::testing::decodeFailureLine));
+    EXPECT_THAT(capture.lines(logging::Channel::ActivityKit), ::testing::IsEmpty());
 }
 
 TEST_F(StartActivity, NullDataIsTheEmptyText) {

@@ -6,7 +6,7 @@
 #include "tests/liveactivity/model/activity_document.hpp"
 #include "tests/liveactivity/module/countdown_module_fixture.hpp"
 #include "tests/platform/activitykit/busy_store.hpp"
-#include "tests/support/stderr_capture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace tarn_test {
 namespace {
@@ -79,11 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The decoding message, once, from the update's task, whatever the id.
 TEST_F(ActivityUpdates, ADocumentThatDoesNotDecodeIsLoggedOnce) {
-    tarn::testing::StderrCapture capture;
+    tarn::testing::LogCapture capture;
     EXPECT_EQ(update("no-such-id", "[1, 2]"), refused("Parameter nextReleaseTs can't be empty (, 0)"));
-    const std::string log = capture.text();
-    EXPECT_THAT(log, ::testing::EndsWith(std::string(" ") + tarn::testing::decodeFailureLine + "\n"));
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_THAT(capture.messages(logging::Channel::NSLog),
+                ::testing::ElementsAre(tarn::testing::decodeFailureLine));
+    EXPECT_THAT(capture.lines(logging::Channel::ActivityKit), ::testing::IsEmpty());
 }
 
 TEST_F(ActivityUpdates, ReplacesTheContentWithTheTextAndANewStaleDate) {

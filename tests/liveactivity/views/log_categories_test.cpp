@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/files/bundle.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace tarn {
 namespace {
@@ -36,19 +37,22 @@ TEST_F(LogCategories, AreCreatedOnceEvenWhenFirstUsedFromSeveralThreads) {
 }
 
 TEST_F(LogCategories, WidgetMessageIsWrittenOnlyWhileDebugIsEnabled) {
-    oslog::ScopedLogCapture capture;
+    testing::LogCapture capture;
     logWidget("disabled");
     EXPECT_TRUE(capture.entries().empty());
 
     ::setenv("TARN_OSLOG_DEBUG", "app.tarn", 1);
     logWidget("lock screen shown");
+    ::setenv("TARN_OSLOG_PRIVATE_DATA", "1", 1);
+    logWidget("lock screen shown");
+    ::unsetenv("TARN_OSLOG_PRIVATE_DATA");
     const auto entries = capture.entries();
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].type, oslog::OSLogType::debug);
-    EXPECT_EQ(entries[0].category, "statistics");
-    EXPECT_EQ(entries[0].message(), "Widget: lock screen shown");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].channel, logging::Channel::Unified);
+    EXPECT_EQ(entries[0].level, logging::Level::Debug);
     // The text keeps the default privacy of dynamic texts.
-    EXPECT_EQ(entries[0].message(/*revealPrivate=*/false), "Widget: <private>");
+    EXPECT_EQ(entries[0].line, "[app.tarn:statistics] <Debug> Widget: <private>");
+    EXPECT_EQ(entries[1].message, "Widget: lock screen shown");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/activitykit/activity.hpp"
 #include "tests/platform/activitykit/busy_store.hpp"
 #include "tests/platform/activitykit/test_attributes.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace activitykit::testing {
 namespace {
@@ -175,9 +176,9 @@ TEST_F(SharedStore, AKillDuringWritesLeavesEveryActivityWhole) {
         ASSERT_EQ(seen, commitsBeforeKill) << "the writer stopped early";
 
         EXPECT_EQ(integrityCheck(storeFile()), "ok");
-        ::testing::internal::CaptureStderr();
+        tarn::testing::LogCapture capture;
         const auto listed = Timer::activities();
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing was skipped";
+        EXPECT_THAT(capture.lines(), ::testing::IsEmpty()) << "nothing was skipped";
         EXPECT_FALSE(listed.empty());
         for (const auto& activity : listed) {
             EXPECT_GE(wholeNumber(activity.content()), 0) << activity.contentState().data.substr(0, 20);
@@ -310,7 +311,7 @@ TEST_F(BusySharedStore, ListingAndOpeningGoOnWhileTheWriteLockIsHeld) {
     const auto started = Timer::request(TimerAttributes{"held"}, whole(1));
     HeldWriteLock lock(storeFile());
     ASSERT_TRUE(lock.held());
-    ::testing::internal::CaptureStderr();
+    tarn::testing::LogCapture capture;
 
     EXPECT_THAT(listedIds(Timer::activities()), ::testing::ElementsAre(started.id()))
         << "this process's store";
@@ -328,8 +329,8 @@ TEST_F(BusySharedStore, ListingAndOpeningGoOnWhileTheWriteLockIsHeld) {
         const auto seen = Timer::activities();
         return seen.size() == 1 && seen[0].id() == id && wholeNumber(seen[0].content()) == 1 ? 0 : 1;
     });
-    EXPECT_EQ(waitForChild(child), 0);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "no listing failed";
+    EXPECT_EQ(waitForChild(child), 0) << "the child's listing failed";
+    EXPECT_THAT(capture.lines(), ::testing::IsEmpty()) << "no listing failed";
 }
 
 // A write of this process that waits for the lock holds up no listing: the list answers while the

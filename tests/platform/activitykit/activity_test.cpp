@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <thread>
 
 #include "platform/activitykit/activity_authorization_info.hpp"
 #include "platform/activitykit/activity_identifier.hpp"
 #include "tests/platform/activitykit/test_attributes.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace activitykit::testing {
 namespace {
@@ -276,12 +279,19 @@ TEST_F(ActivityService, ARowThatDoesNotDecodeIsSkippedAndLogged) {
     Timer::request(TimerAttributes{}, content("after"));
     tamper(storeFile(), "UPDATE activities SET content_state = '{\"data\": 42}' WHERE id = ?1", broken.id());
 
-    ::testing::internal::CaptureStderr();
+    tarn::testing::LogCapture capture;
     const auto data = listedData();
-    const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(data, ::testing::ElementsAre("before", "after"));
-    EXPECT_THAT(log, ::testing::HasSubstr("skipping activity " + broken.id()));
-    EXPECT_THAT(log, ::testing::HasSubstr("cannot decode its content state"));
+    const auto log = capture.entries();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].channel, logging::Channel::ActivityKit);
+    EXPECT_EQ(log[0].stream, logging::Stream::StandardError);
+    EXPECT_THAT(log[0].message, ::testing::StartsWith("skipping activity " + broken.id()));
+    EXPECT_THAT(log[0].message, ::testing::HasSubstr("cannot decode its content state"));
+    const std::regex shape(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )" +
+                           std::string(program_invocation_short_name) +
+                           R"(\[\d+\] ActivityKit: skipping activity .*)");
+    EXPECT_TRUE(std::regex_match(log[0].line, shape)) << log[0].line;
 }
 
 TEST_F(ActivityService, AFileThatIsNotAStoreIsReportedAndLeftAlone) {
@@ -294,9 +304,10 @@ TEST_F(ActivityService, AFileThatIsNotAStoreIsReportedAndLeftAlone) {
         EXPECT_EQ(error.reason(), Reason::persistenceFailure);
         EXPECT_THAT(error.localizedDescription(), ::testing::HasSubstr("activities.db"));
     }
-    ::testing::internal::CaptureStderr();
+    tarn::testing::LogCapture capture;
     EXPECT_TRUE(Timer::activities().empty());
-    EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("cannot list activities"));
+    EXPECT_THAT(capture.messages(logging::Channel::ActivityKit),
+                ::testing::ElementsAre(::testing::StartsWith("cannot list activities")));
     std::ifstream in(storeFile(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
 }

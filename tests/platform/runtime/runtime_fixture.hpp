@@ -17,14 +17,9 @@
 #include "platform/dispatch/thread_host.hpp"
 #include "platform/runtime/bridge.hpp"
 #include "platform/runtime/log.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace tarn_test {
-
-struct LogLine {
-    runtime::LogSource source;
-    runtime::LogLevel level;
-    std::string text;
-};
 
 class RuntimeTest : public ::testing::Test {
 protected:
@@ -76,19 +71,12 @@ protected:
         return true;
     }
 
-    std::vector<std::string> consoleLines() {
-        std::lock_guard lock(logMutex_);
-        std::vector<std::string> out;
-        for (const auto& line : log_) {
-            if (line.source == runtime::LogSource::Console) out.push_back(line.text);
-        }
-        return out;
-    }
+    std::vector<std::string> consoleLines() { return log_.messages(logging::Channel::Console); }
     std::vector<std::string> runtimeLines(runtime::LogLevel level) {
-        std::lock_guard lock(logMutex_);
         std::vector<std::string> out;
-        for (const auto& line : log_) {
-            if (line.source == runtime::LogSource::Runtime && line.level == level) out.push_back(line.text);
+        for (auto& entry : log_.entries()) {
+            if (entry.channel == logging::Channel::Runtime && entry.level == level)
+                out.push_back(std::move(entry.message));
         }
         return out;
     }
@@ -129,13 +117,9 @@ private:
     }
 
     std::mutex logMutex_;
-    std::vector<LogLine> log_;
     std::vector<runtime::ScriptError> errors_;
     std::atomic<bool> idle_{false};
-    runtime::ScopedLogSink sink_{[this](runtime::LogSource source, runtime::LogLevel level, std::string_view text) {
-        std::lock_guard lock(logMutex_);
-        log_.push_back({source, level, std::string(text)});
-    }};
+    tarn::testing::LogCapture log_;
 };
 
 }  // namespace tarn_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/services/service_log.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace services {
 namespace {
@@ -29,12 +29,12 @@ class BuildConfigOverride : public testing::TestWithParam<OverrideCase> {};
 
 TEST_P(BuildConfigOverride, AnswersTheTextUnchangedAndLogsIt) {
     const auto& c = GetParam();
-    ScopedServiceLogCapture capture;
+    tarn::testing::LogCapture capture;
     {
         ScopedBuildConfigOverride override("ENVIRONMENT", c.value);
         EXPECT_EQ(BuildConfig::valueForKey("ENVIRONMENT"), c.value);
     }
-    EXPECT_EQ(capture.lines(), std::vector<std::string>{c.line});
+    EXPECT_EQ(capture.lines(logging::Channel::Service), std::vector<std::string>{c.line});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/services/reset_for_testing.hpp"
-#include "platform/services/service_log.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace services {
@@ -24,7 +24,7 @@ protected:
         return file;
     }
 
-    ScopedServiceLogCapture capture_;
+    tarn::testing::LogCapture capture_;
     tarn::testing::TempDir dir_;
 };
 
@@ -37,10 +37,11 @@ TEST_F(CloudClient, ReadsTheShippedOptionsAndTellsTheTwoFilesApart) {
     EXPECT_EQ(debug.value().projectID, "tarn-placeholder-debug");
     EXPECT_EQ(debug.value().apiKey, "placeholder-api-key");
     EXPECT_EQ(debug.value().sourceFile, "GoogleService-Info-debug.plist");
-    EXPECT_EQ(capture_.lines(),
+    EXPECT_EQ(capture_.lines(logging::Channel::Service),
               (std::vector<std::string>{
                   "service=cloud op=readOptions file=GoogleService-Info.plist project=tarn-placeholder",
-                  "service=cloud op=readOptions file=GoogleService-Info-debug.plist project=tarn-placeholder-debug"}));
+                  "service=cloud op=readOptions file=GoogleService-Info-debug.plist "
+                  "project=tarn-placeholder-debug"}));
 }
 
 TEST_F(CloudClient, ConfiguresOnceTurnsPersistenceOnAndNeverLogsTheKey) {
@@ -51,7 +52,7 @@ TEST_F(CloudClient, ConfiguresOnceTurnsPersistenceOnAndNeverLogsTheKey) {
     EXPECT_TRUE(CloudApp::isConfigured());
     EXPECT_EQ(CloudApp::defaultAppOptions()->projectID, "tarn-placeholder-debug");
     EXPECT_TRUE(RealtimeDatabase::database().isPersistenceEnabled());
-    const auto lines = capture_.lines();
+    const auto lines = capture_.lines(logging::Channel::Service);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], "service=cloud op=configure file=GoogleService-Info-debug.plist project=tarn-placeholder-debug");
     EXPECT_EQ(lines[2], "service=cloud op=setPersistenceEnabled enabled=yes");
@@ -67,11 +68,12 @@ TEST_F(CloudClient, WithoutOptionsTheLaunchGoesOnUnconfigured) {
 
     EXPECT_FALSE(CloudApp::isConfigured());
     EXPECT_FALSE(RealtimeDatabase::database().isPersistenceEnabled());
-    EXPECT_EQ(capture_.lines(),
+    EXPECT_EQ(capture_.lines(logging::Channel::Service),
               (std::vector<std::string>{
                   "service=cloud op=readOptions error=\"no configuration file in the main bundle\"",
                   "service=cloud op=configure error=\"no options: no configuration file in the main bundle\"",
-                  "service=cloud op=setPersistenceEnabled enabled=yes error=\"the cloud client is not configured\""}));
+                  "service=cloud op=setPersistenceEnabled enabled=yes error=\"the cloud client is not "
+                  "configured\""}));
 }
 
 struct BadFileCase {
@@ -89,8 +91,9 @@ TEST_P(CloudBadOptions, IsAClearErrorLine) {
     const auto options = CloudOptions::fromFile(file);
     ASSERT_FALSE(options);
     EXPECT_EQ(options.error().message, c.error);
-    EXPECT_EQ(capture_.lines(), std::vector<std::string>{"service=cloud op=readOptions file=Options.plist error=\"" +
-                                                         std::string(c.error) + "\""});
+    EXPECT_EQ(capture_.lines(logging::Channel::Service),
+              std::vector<std::string>{"service=cloud op=readOptions file=Options.plist error=\"" +
+                                       std::string(c.error) + "\""});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,9 +118,10 @@ TEST_F(CloudClient, ExportsDeliveryMetricsOfAPayload) {
     CloudMessaging::extensionHelper().exportDeliveryMetrics(
         Value(ValueMap{{"gcm.message_id", "m-17"}, {"aps", ValueMap{{"alert", "New chapter"}}}}));
     CloudMessaging::extensionHelper().exportDeliveryMetrics(Value("not a map"));
-    EXPECT_EQ(capture_.lines(),
-              (std::vector<std::string>{"service=cloud op=exportDeliveryMetrics keys=2 messageId=m-17",
-                                        "service=cloud op=exportDeliveryMetrics error=\"the payload is not a map\""}));
+    EXPECT_EQ(capture_.lines(logging::Channel::Service),
+              (std::vector<std::string>{
+                  "service=cloud op=exportDeliveryMetrics keys=2 messageId=m-17",
+                  "service=cloud op=exportDeliveryMetrics error=\"the payload is not a map\""}));
 }
 
 }  // namespace

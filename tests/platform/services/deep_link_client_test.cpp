@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/services/reset_for_testing.hpp"
-#include "platform/services/service_log.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace services {
 namespace {
@@ -12,7 +12,7 @@ class DeepLinks : public testing::Test {
 protected:
     void SetUp() override { resetAllForTesting(); }
     void TearDown() override { resetAllForTesting(); }
-    ScopedServiceLogCapture capture_;
+    tarn::testing::LogCapture capture_;
 };
 
 TEST_F(DeepLinks, RecordsTheSessionAndEveryRoutedLink) {
@@ -23,19 +23,21 @@ TEST_F(DeepLinks, RecordsTheSessionAndEveryRoutedLink) {
     EXPECT_TRUE(DeepLinkClient::openURL(nullptr, "tarn://series/43", Value(ValueMap{{"sourceApplication", "x"}})));
     EXPECT_TRUE(DeepLinkClient::continueUserActivity(
         {std::string(foundation::NSUserActivityTypeBrowsingWeb), "https://tarn.app/s/44"}));
-    EXPECT_EQ(capture_.lines(),
-              (std::vector<std::string>{
-                  "service=deeplink op=initSession referrable=yes launchOptions=sourceApplication,url",
-                  "service=deeplink op=openURL form=legacy url=tarn://series/42 sourceApplication=com.example.mail",
-                  "service=deeplink op=openURL form=legacy url=tarn://series/45",
-                  "service=deeplink op=openURL form=options url=tarn://series/43 options=sourceApplication",
-                  "service=deeplink op=continueUserActivity type=NSUserActivityTypeBrowsingWeb url=https://tarn.app/s/44"}));
+    EXPECT_EQ(
+        capture_.lines(logging::Channel::Service),
+        (std::vector<std::string>{
+            "service=deeplink op=initSession referrable=yes launchOptions=sourceApplication,url",
+            "service=deeplink op=openURL form=legacy url=tarn://series/42 sourceApplication=com.example.mail",
+            "service=deeplink op=openURL form=legacy url=tarn://series/45",
+            "service=deeplink op=openURL form=options url=tarn://series/43 options=sourceApplication",
+            "service=deeplink op=continueUserActivity type=NSUserActivityTypeBrowsingWeb "
+            "url=https://tarn.app/s/44"}));
 }
 
 TEST_F(DeepLinks, BeforeTheSessionLinksAreNotHandled) {
     EXPECT_FALSE(DeepLinkClient::openURL(nullptr, "tarn://x", Value()));
     EXPECT_FALSE(DeepLinkClient::continueUserActivity({"com.tarn.reading", std::nullopt}));
-    EXPECT_EQ(capture_.lines(),
+    EXPECT_EQ(capture_.lines(logging::Channel::Service),
               (std::vector<std::string>{
                   "service=deeplink op=openURL form=options url=tarn://x options=\"\" error=\"no session\"",
                   "service=deeplink op=continueUserActivity type=com.tarn.reading error=\"no session\""}));
@@ -53,8 +55,8 @@ class DeepLinkRedaction : public DeepLinks, public testing::WithParamInterface<R
 TEST_P(DeepLinkRedaction, LeavesTokensOfTheUrlOutOfTheLog) {
     DeepLinkClient::initSession(Value(), Referrable::Yes);
     DeepLinkClient::openURL(nullptr, GetParam().url, Value());
-    EXPECT_EQ(capture_.lines().back(), std::string("service=deeplink op=openURL form=options ") + GetParam().logged +
-                                           " options=\"\"");
+    EXPECT_EQ(capture_.lines(logging::Channel::Service).back(),
+              std::string("service=deeplink op=openURL form=options ") + GetParam().logged + " options=\"\"");
 }
 
 INSTANTIATE_TEST_SUITE_P(

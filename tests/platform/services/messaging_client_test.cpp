@@ -4,7 +4,7 @@
 
 #include "platform/services/digest.hpp"
 #include "platform/services/reset_for_testing.hpp"
-#include "platform/services/service_log.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace services {
 namespace {
@@ -13,7 +13,7 @@ class Messaging : public testing::Test {
 protected:
     void SetUp() override { resetAllForTesting(); }
     void TearDown() override { resetAllForTesting(); }
-    ScopedServiceLogCapture capture_;
+    tarn::testing::LogCapture capture_;
 };
 
 TEST_F(Messaging, LogsTheTokenOnlyAsAShortHash) {
@@ -22,8 +22,8 @@ TEST_F(Messaging, LogsTheTokenOnlyAsAShortHash) {
 
     const std::string digest = "sha256:" + sha256Hex(token).substr(0, 12);
     EXPECT_EQ(MessagingClient::registeredTokenDigest(), digest);
-    ASSERT_EQ(capture_.lines().size(), 1u);
-    const std::string line = capture_.lines()[0];
+    ASSERT_EQ(capture_.lines(logging::Channel::Service).size(), 1u);
+    const std::string line = capture_.lines(logging::Channel::Service)[0];
     EXPECT_EQ(line, "service=messaging op=registerToken token=" + digest + " bytes=8");
     for (const char* clear : {"deadbeef01234567", "DEADBEEF01234567", "de ad be ef"}) {
         EXPECT_EQ(line.find(clear), std::string::npos);
@@ -33,8 +33,9 @@ TEST_F(Messaging, LogsTheTokenOnlyAsAShortHash) {
 TEST_F(Messaging, RefusesAnEmptyToken) {
     MessagingClient::registerToken({});
     EXPECT_EQ(MessagingClient::registeredTokenDigest(), std::nullopt);
-    EXPECT_EQ(capture_.lines(),
-              std::vector<std::string>{"service=messaging op=registerToken bytes=0 error=\"empty device token\""});
+    EXPECT_EQ(
+        capture_.lines(logging::Channel::Service),
+        std::vector<std::string>{"service=messaging op=registerToken bytes=0 error=\"empty device token\""});
 }
 
 TEST_F(Messaging, HandlesAPushAndAnswersItsCompletionOnce) {
@@ -51,8 +52,9 @@ TEST_F(Messaging, HandlesAPushAndAnswersItsCompletionOnce) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(answer, uikit::UIBackgroundFetchResult::NoData);
     EXPECT_TRUE(handler.wasCalled());
-    EXPECT_EQ(capture_.lines(), std::vector<std::string>{
-                                    "service=messaging op=didReceiveRemoteNotification itbl=yes keys=2 messageId=it-9"});
+    EXPECT_EQ(capture_.lines(logging::Channel::Service),
+              std::vector<std::string>{
+                  "service=messaging op=didReceiveRemoteNotification itbl=yes keys=2 messageId=it-9"});
 }
 
 TEST_F(Messaging, APushThatIsNotOursIsStillAnswered) {
@@ -60,10 +62,11 @@ TEST_F(Messaging, APushThatIsNotOursIsStillAnswered) {
     MessagingClient::didReceiveRemoteNotification(nullptr, Value(ValueMap{{"aps", ValueMap{}}}), handler);
     MessagingClient::didReceiveRemoteNotification(nullptr, Value(3), uikit::FetchCompletionHandler());
     EXPECT_TRUE(handler.wasCalled());
-    EXPECT_EQ(capture_.lines(),
-              (std::vector<std::string>{
-                  "service=messaging op=didReceiveRemoteNotification itbl=no keys=1",
-                  "service=messaging op=didReceiveRemoteNotification itbl=no error=\"the payload is not a map\""}));
+    EXPECT_EQ(
+        capture_.lines(logging::Channel::Service),
+        (std::vector<std::string>{
+            "service=messaging op=didReceiveRemoteNotification itbl=no keys=1",
+            "service=messaging op=didReceiveRemoteNotification itbl=no error=\"the payload is not a map\""}));
 }
 
 }  // namespace

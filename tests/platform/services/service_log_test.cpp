@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "tests/support/log_capture.hpp"
+
 namespace services {
 namespace {
 
@@ -35,19 +37,16 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"Utf8KeptQuoted", "Tarn \xC3\xA9", "\"Tarn \xC3\xA9\""}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
-TEST(ServiceLogCapture, CollectsLinesInOrderFromEveryThreadAndRestoresTheSink) {
-    std::vector<std::string> outer;
-    const auto previous = ServiceLog::setSink([&](std::string_view line) { outer.emplace_back(line); });
-    {
-        ScopedServiceLogCapture capture;
-        ServiceLog::write("a", "first");
-        std::thread([] { ServiceLog::write("b", "second", {{"n", "2"}}); }).join();
-        EXPECT_EQ(capture.lines(), (std::vector<std::string>{"service=a op=first", "service=b op=second n=2"}));
-        EXPECT_EQ(capture.linesOf("b"), (std::vector<std::string>{"service=b op=second n=2"}));
+TEST(ServiceLogWrite, WritesEachLineOnStandardErrorInOrderFromEveryThread) {
+    tarn::testing::LogCapture capture;
+    ServiceLog::write("a", "first");
+    std::thread([] { ServiceLog::write("b", "second", {{"n", "2"}}); }).join();
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"service=a op=first", "service=b op=second n=2"}));
+    for (const auto& entry : capture.entries()) {
+        EXPECT_EQ(entry.channel, logging::Channel::Service);
+        EXPECT_EQ(entry.stream, logging::Stream::StandardError);
+        EXPECT_EQ(entry.message, entry.line);
     }
-    ServiceLog::write("a", "after");
-    ServiceLog::setSink(previous);
-    EXPECT_EQ(outer, (std::vector<std::string>{"service=a op=after"}));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/services/digest.hpp"
-#include "platform/services/service_log.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace services {
@@ -75,22 +75,24 @@ protected:
 
     tarn::testing::TempDir home_;
     tarn::testing::TempDir bundle_;
-    ScopedServiceLogCapture capture_;
+    tarn::testing::LogCapture capture_;
     fs::path previousHome_;
     fs::path previousBundle_;
 };
 
 TEST_F(UpdateClientTest, WithoutUpdatesAnswersTheShippedBundle) {
     EXPECT_EQ(locationOf(UpdateClient::bundleURL()), shipped());
-    EXPECT_EQ(capture_.lines(), std::vector<std::string>{"service=updates op=bundleURL source=main-bundle file=" +
-                                                         shipped().string()});
+    EXPECT_EQ(capture_.lines(logging::Channel::Service),
+              std::vector<std::string>{"service=updates op=bundleURL source=main-bundle file=" +
+                                       shipped().string()});
 }
 
 TEST_F(UpdateClientTest, AnswersAGoodUpdate) {
     const fs::path file = install({.folder = "v2"});
     EXPECT_EQ(locationOf(UpdateClient::bundleURL()), fs::canonical(file));
-    EXPECT_EQ(capture_.lines(), std::vector<std::string>{"service=updates op=bundleURL source=update label=v2 file=" +
-                                                         fs::canonical(file).string()});
+    EXPECT_EQ(capture_.lines(logging::Channel::Service),
+              std::vector<std::string>{"service=updates op=bundleURL source=update label=v2 file=" +
+                                       fs::canonical(file).string()});
 }
 
 TEST_F(UpdateClientTest, AnUpdateIsAnsweredWithTheVeryTextThatWasChecked) {
@@ -131,7 +133,7 @@ TEST_P(UpdateAmongMany, TheNewestGoodUpdateIsFoundAmongTwoThousandStaleFolders) 
     ASSERT_TRUE(bundle.has_value());
     EXPECT_EQ(bundle->text, std::optional<std::string>("render('newest');"));
     // Every folder was looked at: each stale one without a manifest got its line.
-    const auto lines = capture_.lines();
+    const auto lines = capture_.lines(logging::Channel::Service);
     EXPECT_EQ(lines.size(), GetParam().staleHaveManifests ? 1u : stale + 1u);
 }
 
@@ -143,7 +145,7 @@ TEST_F(UpdateClientTest, NeverAnswersATamperedUpdate) {
     const fs::path file = install({.folder = "v2"});
     std::ofstream(file, std::ios::app) << "steal();";
     EXPECT_EQ(locationOf(UpdateClient::bundleURL()), shipped());
-    const auto lines = capture_.lines();
+    const auto lines = capture_.lines(logging::Channel::Service);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0],
               "service=updates op=rejectUpdate folder=v2 error=\"sha256 of main.jsbundle does not match the manifest\"");
@@ -159,7 +161,7 @@ TEST_F(UpdateClientTest, FallsBackFromABadNewestUpdateToTheNewestGoodOne) {
     const fs::path older = install({.folder = "v1", .script = "old();", .installedAt = 1000});
     install({.folder = "v2", .script = "new();", .installedAt = 2000, .sha256 = std::string(64, '0')});
     EXPECT_EQ(locationOf(UpdateClient::bundleURL()), fs::canonical(older));
-    const auto lines = capture_.lines();
+    const auto lines = capture_.lines(logging::Channel::Service);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_TRUE(lines[0].starts_with("service=updates op=rejectUpdate folder=v2 ")) << lines[0];
     EXPECT_TRUE(lines[1].starts_with("service=updates op=bundleURL source=update label=v1 ")) << lines[1];
@@ -184,7 +186,7 @@ TEST_P(UpdateRefused, IsReportedAndTheShippedBundleAnswered) {
     writeFile(home_.path() / "evil.js", "render('update');");
     install(GetParam().update);
     EXPECT_EQ(locationOf(UpdateClient::bundleURL()), shipped());
-    const auto lines = capture_.lines();
+    const auto lines = capture_.lines(logging::Channel::Service);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "service=updates op=rejectUpdate folder=" + GetParam().update.folder + " error=\"" +
                             GetParam().error + "\"");
@@ -209,7 +211,7 @@ TEST_F(UpdateClientTest, RefusesABundleThatIsNotARegularFileOfAFewMegabytes) {
     writeFile(home_.path() / "updates" / "huge" / "main.jsbundle", "");
     fs::resize_file(home_.path() / "updates" / "huge" / "main.jsbundle", 64 * 1024 * 1024 + 1);
     EXPECT_EQ(locationOf(UpdateClient::bundleURL()), shipped());
-    const auto lines = capture_.lines();
+    const auto lines = capture_.lines(logging::Channel::Service);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "service=updates op=rejectUpdate folder=fifo error=\"bundle main.jsbundle is not a file\"");
     EXPECT_EQ(lines[1],
@@ -222,25 +224,28 @@ TEST_F(UpdateClientTest, RefusesABundleLinkedFromOutsideItsFolder) {
     install({.folder = "v1", .bundle = "linked.js", .writeBundle = false});
     fs::create_symlink(home_.path() / "evil.js", home_.path() / "updates" / "v1" / "linked.js");
     EXPECT_EQ(locationOf(UpdateClient::bundleURL()), shipped());
-    EXPECT_EQ(capture_.lines()[0], "service=updates op=rejectUpdate folder=v1 error=\"bundle path leaves its update folder\"");
+    EXPECT_EQ(capture_.lines(logging::Channel::Service)[0],
+              "service=updates op=rejectUpdate folder=v1 error=\"bundle path leaves its update folder\"");
 }
 
 TEST_F(UpdateClientTest, ReportsUnreadableManifestsAndStrayFiles) {
     writeFile(home_.path() / "updates" / "broken" / "manifest.plist", "not a plist");
     writeFile(home_.path() / "updates" / "stray.txt", "x");
     EXPECT_EQ(locationOf(UpdateClient::bundleURL()), shipped());
-    EXPECT_EQ(capture_.lines(),
-              (std::vector<std::string>{
-                  "service=updates op=rejectUpdate folder=broken error=\"manifest.plist is not a property list\"",
-                  "service=updates op=rejectUpdate folder=stray.txt error=\"not a folder\"",
-                  "service=updates op=bundleURL source=main-bundle file=" + shipped().string()}));
+    EXPECT_EQ(
+        capture_.lines(logging::Channel::Service),
+        (std::vector<std::string>{
+            "service=updates op=rejectUpdate folder=broken error=\"manifest.plist is not a property list\"",
+            "service=updates op=rejectUpdate folder=stray.txt error=\"not a folder\"",
+            "service=updates op=bundleURL source=main-bundle file=" + shipped().string()}));
 }
 
 TEST_F(UpdateClientTest, WithNothingToLoadAnswersNothing) {
     fs::remove(shipped());
     EXPECT_EQ(UpdateClient::bundleURL(), std::nullopt);
-    EXPECT_EQ(capture_.lines(), std::vector<std::string>{"service=updates op=bundleURL error=\"no verified update and "
-                                                         "no main.jsbundle in the main bundle\""});
+    EXPECT_EQ(capture_.lines(logging::Channel::Service),
+              std::vector<std::string>{"service=updates op=bundleURL error=\"no verified update and "
+                                       "no main.jsbundle in the main bundle\""});
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "platform/foundation/files/bundle.hpp"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <unistd.h>
 
 #include <fstream>
 
 #include "platform/foundation/files/device_home.hpp"
 #include "tests/support/binary_plist.hpp"
-#include "tests/support/stderr_capture.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace foundation {
@@ -33,10 +33,12 @@ TEST(MainBundle, AnInfoPlistThatIsNoUsablePropertyListIsReportedWithItsPath) {
     plist.setDict(top, {{plist.ascii("CFBundleIdentifier"), plist.ascii(std::string_view("com.example\0x", 13))}});
     std::ofstream(infoPlist, std::ios::binary) << plist.bytes();
     Bundle::main().setResourcePath(bundle.path());
-    tarn::testing::StderrCapture captured;
+    tarn::testing::LogCapture captured;
     EXPECT_EQ(Bundle::main().bundleIdentifier(), std::nullopt) << "never the text before the NUL";
-    EXPECT_EQ(captured.text(), "property list: " + infoPlist.string() +
-                                   " is not a usable property list: a string holds a NUL character\n");
+    EXPECT_THAT(captured.lines(),
+                ::testing::ElementsAre("property list: " + infoPlist.string() +
+                                       " is not a usable property list: a string holds a NUL character"));
+    EXPECT_THAT(captured.lines(logging::Channel::Diagnostic), ::testing::SizeIs(1));
     Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources");
 }
 
