@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/bundle.hpp"
 
 namespace tarn {
@@ -15,6 +16,8 @@ class LogCategories : public ::testing::Test {
 protected:
     void SetUp() override { foundation::Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources"); }
     void TearDown() override { ::unsetenv("TARN_OSLOG_DEBUG"); }
+
+    device::ScopedDeviceContext device_;
 };
 
 TEST_F(LogCategories, AreCreatedOnceEvenWhenFirstUsedFromSeveralThreads) {
