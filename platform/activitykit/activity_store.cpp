@@ -28,7 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-
 // The device context's part of the service: its limits and its shared store.
 struct DeviceStore {
     std::atomic<std::size_t> maximumOngoing{kMaximumOngoingActivities};

@@ -1,7 +1,6 @@
 #include "platform/foundation/files/device_profile.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <mutex>
 #include <set>
 #include <variant>
