@@ -13,6 +13,7 @@
 
 #include "platform/activitykit/activity_authorization_error.hpp"
 #include "platform/activitykit/activity_identifier.hpp"
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/core/date.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/foundation/files/device_profile.hpp"
@@ -27,10 +28,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<std::size_t> maximumOngoing{kMaximumOngoingActivities};
+// The device context's part of the service: its limits and its shared store.
+struct DeviceStore {
+    std::atomic<std::size_t> maximumOngoing{kMaximumOngoingActivities};
+    // Long enough for any real writer to finish; a lock held longer than this means something is
+    // stuck.
+    std::atomic<std::chrono::milliseconds::rep> busyTimeoutMs{kDefaultBusyTimeout.count()};
 
-// Long enough for any real writer to finish; a lock held longer than this means something is stuck.
-std::atomic<std::chrono::milliseconds::rep> busyTimeoutMs{kDefaultBusyTimeout.count()};
+    std::mutex mutex;  // guards the three below
+    std::shared_ptr<ActivityStore> store;
+    pid_t owner = 0;
+};
+
+DeviceStore& deviceStore() {
+    return *device::DeviceContext::current().part<DeviceStore>(device::DevicePart::activityStore);
+}
 // The platform keeps an ended activity on screen for up to four hours.
 constexpr double kLongestDismissalDelaySeconds = 4 * 60 * 60;
 constexpr int kSchemaVersion = 1;
@@ -125,19 +137,19 @@ private:
 }  // namespace
 
 void setMaximumOngoingActivities(std::size_t count) {
-    maximumOngoing.store(count);
+    deviceStore().maximumOngoing.store(count);
 }
 
 std::size_t maximumOngoingActivities() {
-    return maximumOngoing.load();
+    return deviceStore().maximumOngoing.load();
 }
 
 void setBusyTimeout(std::chrono::milliseconds timeout) {
-    busyTimeoutMs.store(timeout.count());
+    deviceStore().busyTimeoutMs.store(timeout.count());
 }
 
 std::chrono::milliseconds busyTimeout() {
-    return std::chrono::milliseconds(busyTimeoutMs.load());
+    return std::chrono::milliseconds(deviceStore().busyTimeoutMs.load());
 }
 
 class ActivityStore::Impl {
@@ -336,16 +348,15 @@ Result<std::shared_ptr<ActivityStore>> ActivityStore::open(const std::filesystem
 }
 
 Result<std::shared_ptr<ActivityStore>> ActivityStore::shared(StoreOpening opening) {
-    static std::mutex mutex;
-    static std::shared_ptr<ActivityStore> store;
-    static pid_t owner = 0;
-
     const std::filesystem::path home = foundation::deviceHome();
     if (home.empty()) {
         return Error{"no device home is set"};
     }
     const auto file = home / kActivityStoreFileName;
-    std::lock_guard lock(mutex);
+    DeviceStore& part = deviceStore();
+    std::lock_guard lock(part.mutex);
+    auto& store = part.store;
+    auto& owner = part.owner;
     if (store && owner != ::getpid()) {
         // A forked child must not use or close its parent's connection (SQLite forbids both), so
         // the inherited one is left alone for good.

@@ -26,8 +26,8 @@
 
 namespace activitykit {
 
-// The platform's figure of running activities per app. A benchmark raises the process's limit with
-// setMaximumOngoingActivities to list many activities.
+// The platform's figure of running activities per app. A benchmark raises the device context's limit
+// with setMaximumOngoingActivities to list many activities.
 inline constexpr std::size_t kMaximumOngoingActivities = 5;
 void setMaximumOngoingActivities(std::size_t count);
 std::size_t maximumOngoingActivities();
@@ -38,7 +38,7 @@ inline constexpr std::size_t kMaximumContentStateBytes = 4096;
 
 // The longest a write waits for the store's write lock, whoever holds it, before it fails with
 // "database is locked". Tests shorten it to see a held lock fail; it applies to every store of the
-// process from the next transaction on.
+// process from the next transaction on while the device context that set it is current.
 inline constexpr std::chrono::milliseconds kDefaultBusyTimeout{10'000};
 void setBusyTimeout(std::chrono::milliseconds timeout);
 std::chrono::milliseconds busyTimeout();
@@ -76,7 +76,7 @@ public:
     static foundation::Result<std::shared_ptr<ActivityStore>> open(
         const std::filesystem::path& file, StoreOpening opening = StoreOpening::createIfMissing);
 
-    // The process's store of the current device home (deviceHome() / kActivityStoreFileName), opened
+    // The current device context's store of its home (deviceHome() / kActivityStoreFileName), opened
     // on first use (as `opening` says) and again when the home changes or after a fork.
     static foundation::Result<std::shared_ptr<ActivityStore>> shared(
         StoreOpening opening = StoreOpening::createIfMissing);

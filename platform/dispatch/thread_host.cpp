@@ -6,12 +6,20 @@
 #include <atomic>
 #include <cassert>
 
+#include "platform/device/device_context.hpp"
 #include "platform/dispatch/termination_signals.hpp"
 
 namespace dispatch {
 namespace {
 
-std::atomic<ThreadHost*> currentHost{nullptr};
+// The device context's thread host: the one made while the context is current, owned by its maker.
+struct CurrentHost {
+    std::atomic<ThreadHost*> host{nullptr};
+};
+
+std::shared_ptr<CurrentHost> currentHostSlot() {
+    return device::DeviceContext::current().part<CurrentHost>(device::DevicePart::threadHost);
+}
 
 std::size_t cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
@@ -19,9 +27,10 @@ std::size_t cores() { return std::max(1u, std::thread::hardware_concurrency()); 
 
 ThreadHost::ThreadHost() : ThreadHost(Settings{}) {}
 
-ThreadHost::ThreadHost(Settings settings) {
+ThreadHost::ThreadHost(Settings settings) : registration_(currentHostSlot()) {
     ThreadHost* expected = nullptr;
-    [[maybe_unused]] bool first = currentHost.compare_exchange_strong(expected, this);
+    [[maybe_unused]] bool first =
+        std::static_pointer_cast<CurrentHost>(registration_)->host.compare_exchange_strong(expected, this);
     assert(first && "one thread host at a time");
 
     mainQueue_ = std::make_shared<MainQueue>();
@@ -47,16 +56,16 @@ ThreadHost::ThreadHost(Settings settings) {
 ThreadHost::~ThreadHost() {
     shutDown();
     ThreadHost* self = this;
-    currentHost.compare_exchange_strong(self, nullptr);
+    std::static_pointer_cast<CurrentHost>(registration_)->host.compare_exchange_strong(self, nullptr);
 }
 
 ThreadHost& ThreadHost::current() {
-    ThreadHost* host = currentHost.load();
+    ThreadHost* host = currentHostSlot()->host.load();
     assert(host && "no thread host: the program makes one at start");
     return *host;
 }
 
-bool ThreadHost::exists() { return currentHost.load() != nullptr; }
+bool ThreadHost::exists() { return currentHostSlot()->host.load() != nullptr; }
 
 std::shared_ptr<SerialQueue> ThreadHost::makeSerialQueue(std::string label) {
     return std::make_shared<SerialQueue>(serialPool_, std::move(label));

@@ -18,8 +18,11 @@
 // descriptors, which no queue here can wait on, and run no task of the program (their headers say
 // more); both are stopped before shutDown(). The JavaScript engine starts helper threads of its own.
 //
-// One host exists at a time; ThreadHost::current() answers it for code that needs a shared queue
-// (the cooperative pool, the URL session's callback queue) without being handed one.
+// One host exists at a time in a device context (platform/device/device_context.hpp): the host
+// registers with the context that is current when it is made, and ThreadHost::current() answers the
+// current context's host for code that needs a shared queue (the cooperative pool, the URL session's
+// callback queue) without being handed one. Its maker owns it, so that the order above stays written
+// in one place.
 
 #include <memory>
 #include <string>
@@ -69,6 +72,8 @@ private:
     std::shared_ptr<SerialQueue> urlSessionCallbacks_;
     std::shared_ptr<ThreadQueue> javaScriptThread_;
     bool shutDown_ = false;
+    // The device context's slot this host registered in; kept, so that it outlives the host.
+    std::shared_ptr<void> registration_;
 };
 
 }  // namespace dispatch

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "platform/device/device_context.hpp"
 #include "platform/dispatch/thread_host.hpp"
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/files/device_home.hpp"
@@ -89,8 +90,6 @@ protected:
         for (const char* file : {"GoogleService-Info.plist", "GoogleService-Info-debug.plist", "BootSplash.storyboard"}) {
             fs::copy_file(fs::path(TARN_SOURCE_DIR) / "resources" / file, bundle() / file);
         }
-        previousBundle_ = foundation::Bundle::main().resourcePath();
-        previousHome_ = foundation::deviceHome();
         foundation::Bundle::main().setResourcePath(bundle());
         foundation::setDeviceHome(home());
         services::resetAllForTesting();
@@ -105,8 +104,6 @@ protected:
         host_.shutDown();
         services::resetAllForTesting();
         AppDelegate::setExitWhenIdle(false);
-        foundation::Bundle::main().setResourcePath(previousBundle_);
-        foundation::setDeviceHome(previousHome_);
     }
 
     fs::path bundle() const { return temp_.path() / "bundle"; }
@@ -122,10 +119,9 @@ protected:
 
     tarn::testing::TempDir temp_;
     CallRecord record_;
+    device::ScopedDeviceContext device_;
     dispatch::ThreadHost host_;
     std::unique_ptr<AppDelegate> delegate_ = std::make_unique<AppDelegate>();
-    fs::path previousBundle_;
-    fs::path previousHome_;
 };
 
 struct EnvironmentCase {

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "liveactivity/module/activity_operations.hpp"
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "tests/app/host_run.hpp"
 
@@ -40,11 +41,9 @@ protected:
 
     // What another process sees in the home's store.
     std::vector<tarn::CountdownActivity> storedActivities() {
-        const auto previous = foundation::deviceHome();
+        const device::ScopedDeviceContext anotherProcess;
         foundation::setDeviceHome(folder_ / "home");
-        auto activities = tarn::CountdownActivity::activities();
-        foundation::setDeviceHome(previous);
-        return activities;
+        return tarn::CountdownActivity::activities();
     }
 };
 

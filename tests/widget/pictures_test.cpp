@@ -11,6 +11,7 @@
 #include <string>
 
 #include "liveactivity/model/app_group.hpp"
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/core/date.hpp"
 #include "platform/foundation/files/device_home.hpp"
@@ -67,7 +68,7 @@ struct RegionCase {
 class Regions : public ::testing::TestWithParam<RegionCase> {
   protected:
     void SetUp() override { foundation::Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources"); }
-    foundation::ScopedDeviceProfile profile_{foundation::DeviceProfile{}};
+    device::ScopedDeviceContext device_;
     foundation::ScopedClockOverride clock_{[] { return kNow; }};
 };
 
@@ -142,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ExpandedRegion, RaisedCoverSitsOneMarginBelowThePictureTop) {
+    const device::ScopedDeviceContext device;
     foundation::Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources");
-    foundation::ScopedDeviceProfile profile{foundation::DeviceProfile{}};
     foundation::ScopedClockOverride clock{[] { return kNow; }};
     const ActivityState state = activity(ActivityType::countdown, kInAnHour, false, "cover.jpg");
     const ui::View content =
@@ -180,10 +181,9 @@ class WidgetPictures : public ::testing::TestWithParam<PictureCase> {
         ASSERT_TRUE(
             tarn::testing::writeQuadrantPNG(fs::path(container->path()) / "magenta.png", 600, 900, magenta));
     }
-    void TearDown() override { foundation::setDeviceHome({}); }
 
     tarn::testing::TempDir scratch_;
-    foundation::ScopedDeviceProfile profile_{foundation::DeviceProfile{}};
+    device::ScopedDeviceContext device_;
     foundation::ScopedClockOverride clock_{[] { return kNow; }};
 };
 

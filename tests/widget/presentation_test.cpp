@@ -8,6 +8,7 @@
 
 #include "liveactivity/views/dynamic_island_expanded_views.hpp"
 #include "liveactivity/views/lock_screen_views.hpp"
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/core/date.hpp"
 #include "platform/foundation/files/device_profile.hpp"
@@ -37,7 +38,7 @@ struct SituationCase {
 class Situations : public ::testing::TestWithParam<SituationCase> {
 protected:
     void SetUp() override { foundation::Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources"); }
-    foundation::ScopedDeviceProfile profile_{foundation::DeviceProfile{}};
+    device::ScopedDeviceContext device_;
 };
 
 TEST_P(Situations, ChooseTheViewsByKindAndTime) {
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(CompactReadLinks, RewardsLabelIsTheSmallerOne) {
-    foundation::ScopedDeviceProfile profile{foundation::DeviceProfile{}};
+    const device::ScopedDeviceContext device;
+    foundation::Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources");
     const ActivityState countdown = activity(ActivityType::countdown, 0);
     const ActivityState rewards = activity(ActivityType::rewards, 0);
     EXPECT_NE(presentationView(countdown, ActivitySituation::countdownUnlocked, Presentation::compactTrailing)
@@ -100,7 +102,7 @@ struct FullPresentationCase {
 class FullPresentations : public ::testing::TestWithParam<FullPresentationCase> {
 protected:
     void SetUp() override { foundation::Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources"); }
-    foundation::ScopedDeviceProfile profile_{foundation::DeviceProfile{}};
+    device::ScopedDeviceContext device_;
     foundation::ScopedClockOverride clock_{[] { return kNow; }};
 };
 

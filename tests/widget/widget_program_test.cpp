@@ -16,6 +16,7 @@
 #include "liveactivity/model/app_group.hpp"
 #include "liveactivity/model/countdown_timer_widget_attributes.hpp"
 #include "liveactivity/model/time_helpers.hpp"
+#include "platform/device/device_context.hpp"
 #include "platform/activitykit/activity.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/foundation/files/device_profile.hpp"
@@ -84,7 +85,7 @@ protected:
     }
 
     tarn::testing::TempDir scratch_;
-    foundation::ScopedDeviceProfile profile_{foundation::DeviceProfile{}};
+    device::ScopedDeviceContext device_;
 };
 
 TEST_F(WidgetProgram, DrawsEveryPresentationOfEveryRunningActivity) {

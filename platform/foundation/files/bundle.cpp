@@ -1,12 +1,13 @@
 #include "platform/foundation/files/bundle.hpp"
 
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/property_list.hpp"
 
 namespace foundation {
 
 Bundle& Bundle::main() {
-    static Bundle bundle;
-    return bundle;
+    return *device::DeviceContext::current().part<Bundle>(device::DevicePart::mainBundle,
+                                                          [] { return std::shared_ptr<Bundle>(new Bundle); });
 }
 
 void Bundle::setResourcePath(std::filesystem::path path) {

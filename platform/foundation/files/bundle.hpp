@@ -1,6 +1,7 @@
 #pragma once
 // Stands for NSBundle.mainBundle: the resources folder shipped with the program (`resources/` in the
-// repository; --main-bundle replaces it). A program sets its path once at start.
+// repository; --main-bundle replaces it). A program sets its path once at start. The main bundle is
+// the current device context's (platform/device/device_context.hpp); a fresh one has no path.
 
 #include <filesystem>
 #include <mutex>

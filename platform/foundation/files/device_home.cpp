@@ -7,11 +7,19 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/device/device_context.hpp"
+
 namespace foundation {
 namespace {
 
-std::mutex homeMutex;
-std::filesystem::path currentHome;
+struct HomeFolder {
+    std::mutex mutex;
+    std::filesystem::path path;
+};
+
+HomeFolder& homeFolder() {
+    return *device::DeviceContext::current().part<HomeFolder>(device::DevicePart::deviceHome);
+}
 
 std::optional<std::filesystem::path> fromEnvironment(const char* name) {
     const char* value = std::getenv(name);
@@ -55,13 +63,15 @@ Result<std::filesystem::path> resolveDeviceHome(const std::optional<std::filesys
 }
 
 void setDeviceHome(std::filesystem::path home) {
-    std::lock_guard lock(homeMutex);
-    currentHome = std::move(home);
+    HomeFolder& folder = homeFolder();
+    std::lock_guard lock(folder.mutex);
+    folder.path = std::move(home);
 }
 
-const std::filesystem::path& deviceHome() {
-    std::lock_guard lock(homeMutex);
-    return currentHome;
+std::filesystem::path deviceHome() {
+    HomeFolder& folder = homeFolder();
+    std::lock_guard lock(folder.mutex);
+    return folder.path;
 }
 
 }  // namespace foundation

@@ -20,8 +20,9 @@ enum class MissingHome { create, refuse };
 Result<std::filesystem::path> resolveDeviceHome(const std::optional<std::filesystem::path>& flag,
                                                 MissingHome missing = MissingHome::create);
 
-// The process's device home; set once at program start (tests set their own temporary one).
+// The current device context's home (platform/device/device_context.hpp); set once at program start
+// (a test sets a temporary one in its own context). Empty until set.
 void setDeviceHome(std::filesystem::path home);
-const std::filesystem::path& deviceHome();
+std::filesystem::path deviceHome();
 
 }  // namespace foundation

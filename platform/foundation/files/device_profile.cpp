@@ -1,11 +1,13 @@
 #include "platform/foundation/files/device_profile.hpp"
 
 #include <cassert>
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <variant>
 
 #include "platform/foundation/core/json_reader.hpp"
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/foundation/files/process_info.hpp"
 #include "platform/foundation/files/small_file.hpp"
@@ -13,8 +15,14 @@
 namespace foundation {
 namespace {
 
-std::mutex profileMutex;
-DeviceProfile current;
+struct CurrentProfile {
+    std::mutex mutex;
+    DeviceProfile profile;
+};
+
+CurrentProfile& currentProfile() {
+    return *device::DeviceContext::current().part<CurrentProfile>(device::DevicePart::deviceProfile);
+}
 
 // A device profile is a few hundred bytes; a larger file is not one.
 constexpr std::size_t maxProfileBytes = 64 * 1024;
@@ -122,26 +130,19 @@ Status loadDeviceProfile() {
 }
 
 DeviceProfile currentDeviceProfile() {
-    std::lock_guard lock(profileMutex);
-    return current;
+    CurrentProfile& current = currentProfile();
+    std::lock_guard lock(current.mutex);
+    return current.profile;
 }
 
 Status setCurrentDeviceProfile(DeviceProfile profile) {
     if (auto version = parseOperatingSystemVersion(profile.systemVersion); !version) {
         return version.error();
     }
-    std::lock_guard lock(profileMutex);
-    current = std::move(profile);
+    CurrentProfile& current = currentProfile();
+    std::lock_guard lock(current.mutex);
+    current.profile = std::move(profile);
     return Done{};
-}
-
-ScopedDeviceProfile::ScopedDeviceProfile(DeviceProfile profile) : previous_(currentDeviceProfile()) {
-    [[maybe_unused]] const auto status = setCurrentDeviceProfile(std::move(profile));
-    assert(status.ok() && "a test profile needs a systemVersion that parses");
-}
-
-ScopedDeviceProfile::~ScopedDeviceProfile() {
-    [[maybe_unused]] const auto status = setCurrentDeviceProfile(std::move(previous_));
 }
 
 }  // namespace foundation

@@ -41,22 +41,11 @@ std::filesystem::path deviceProfilePath();
 // current profile stays as it was and the file is left untouched.
 Status loadDeviceProfile();
 
-// The profile the stand-ins read; the defaults until a profile is loaded or set.
+// The current device context's profile, which the stand-ins read; the defaults until a profile is
+// loaded or set.
 DeviceProfile currentDeviceProfile();
 
 // Makes `profile` current; refuses (and keeps the old one) when its systemVersion does not parse.
 Status setCurrentDeviceProfile(DeviceProfile profile);
-
-// For tests: makes a profile current for the object's lifetime, then restores the previous one.
-class ScopedDeviceProfile {
-public:
-    explicit ScopedDeviceProfile(DeviceProfile profile);
-    ~ScopedDeviceProfile();
-    ScopedDeviceProfile(const ScopedDeviceProfile&) = delete;
-    ScopedDeviceProfile& operator=(const ScopedDeviceProfile&) = delete;
-
-private:
-    DeviceProfile previous_;
-};
 
 }  // namespace foundation

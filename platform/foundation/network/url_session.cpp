@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/foundation/network/url_session_errors.hpp"
 
@@ -343,8 +344,14 @@ private:
 
 namespace {
 
-std::mutex sharedSessionMutex;
-std::shared_ptr<URLSession> sharedSessionInstance;
+struct SharedSessionSlot {
+    std::mutex mutex;
+    std::shared_ptr<URLSession> session;
+};
+
+SharedSessionSlot& sharedSessionSlot() {
+    return *device::DeviceContext::current().part<SharedSessionSlot>(device::DevicePart::sharedURLSession);
+}
 
 std::filesystem::path defaultTemporaryDirectory(const URLSessionConfiguration& configuration) {
     if (!configuration.temporaryDirectory.empty()) {
@@ -377,16 +384,18 @@ std::shared_ptr<URLSession> URLSession::sessionWithConfiguration(URLSessionConfi
 }
 
 std::shared_ptr<URLSession> URLSession::sharedSession() {
-    std::lock_guard lock(sharedSessionMutex);
-    assert(sharedSessionInstance && "install the shared URL session at program start");
-    return sharedSessionInstance;
+    SharedSessionSlot& slot = sharedSessionSlot();
+    std::lock_guard lock(slot.mutex);
+    assert(slot.session && "install the shared URL session at program start");
+    return slot.session;
 }
 
 void URLSession::setSharedSession(std::shared_ptr<URLSession> session) {
+    SharedSessionSlot& slot = sharedSessionSlot();
     std::shared_ptr<URLSession> previous;
     {
-        std::lock_guard lock(sharedSessionMutex);
-        previous = std::exchange(sharedSessionInstance, std::move(session));
+        std::lock_guard lock(slot.mutex);
+        previous = std::exchange(slot.session, std::move(session));
     }
     // `previous` may be the last owner: its worker stops here, outside the lock.
 }

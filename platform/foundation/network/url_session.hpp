@@ -71,8 +71,8 @@ public:
     static std::shared_ptr<URLSession> sessionWithConfiguration(URLSessionConfiguration configuration,
                                                                 dispatch::TaskRunnerRef callbackQueue);
 
-    // The process's shared session, installed at program start (or by a test) with
-    // `setSharedSession`. Asserts that one is installed.
+    // The shared session of the current device context, installed at program start (or by a test)
+    // with `setSharedSession`. Asserts that one is installed.
     static std::shared_ptr<URLSession> sharedSession();
     static void setSharedSession(std::shared_ptr<URLSession> session);
 

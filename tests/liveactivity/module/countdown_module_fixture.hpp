@@ -46,7 +46,7 @@ std::string jsString(const std::string& text);
 
 class CountdownModuleTest : public RuntimeTest {
 protected:
-    CountdownModuleTest() : previousHome_(foundation::deviceHome()) {
+    CountdownModuleTest() {
         tarn::registerCountdownTimerWidgetModule();
         foundation::setDeviceHome(home_.path());
     }
@@ -54,13 +54,11 @@ protected:
         bridge_.reset();
         host_.shutDown();
         clock_.reset();
-        profile_.reset();
-        foundation::setDeviceHome(previousHome_);
     }
 
     // Starts the bridge under `profile` (the defaults: a supported phone).
     void startModule(foundation::DeviceProfile profile = {}) {
-        profile_.emplace(std::move(profile));
+        ASSERT_TRUE(foundation::setCurrentDeviceProfile(std::move(profile)));
         ASSERT_TRUE(start(kModuleBundle));
     }
     void fixClock(std::int64_t nowMs = kFixedNowMs) {
@@ -87,8 +85,6 @@ protected:
 
 private:
     tarn::testing::TempDir home_;
-    std::filesystem::path previousHome_;
-    std::optional<foundation::ScopedDeviceProfile> profile_;
     std::optional<foundation::ScopedClockOverride> clock_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // A simulated device for cover-cache tests: a temporary device home and a main bundle whose
-// entitlements list the app's group (or not), made current for the object's lifetime; the previous
-// home and bundle come back afterwards.
+// entitlements list the app's group (or not), set on the current device context, which the test
+// makes fresh (a device::ScopedDeviceContext made before this object).
 
 #include <filesystem>
 #include <fstream>
@@ -19,8 +19,7 @@ class CoverCacheDevice {
 public:
     enum class Entitled { No, Yes };
 
-    explicit CoverCacheDevice(Entitled entitled = Entitled::Yes)
-        : previousBundle_(foundation::Bundle::main().resourcePath()), previousHome_(foundation::deviceHome()) {
+    explicit CoverCacheDevice(Entitled entitled = Entitled::Yes) {
         std::filesystem::create_directories(bundle());
         std::filesystem::create_directories(home());
         const std::string group = entitled == Entitled::Yes ? std::string(tarn::appGroupIdentifier()) : "group.other";
@@ -30,10 +29,6 @@ public:
             << group << "</string></array></dict></plist>\n";
         foundation::Bundle::main().setResourcePath(bundle());
         foundation::setDeviceHome(home());
-    }
-    ~CoverCacheDevice() {
-        foundation::Bundle::main().setResourcePath(previousBundle_);
-        foundation::setDeviceHome(previousHome_);
     }
     CoverCacheDevice(const CoverCacheDevice&) = delete;
     CoverCacheDevice& operator=(const CoverCacheDevice&) = delete;
@@ -46,8 +41,6 @@ public:
 
 private:
     foundation::testing_support::TemporaryFolder folder_;
-    std::filesystem::path previousBundle_;
-    std::filesystem::path previousHome_;
 };
 
 }  // namespace tarn_test

@@ -11,6 +11,7 @@
 
 #include "liveactivity/model/result_documents.hpp"
 #include "liveactivity/module/activity_support.hpp"
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/device_profile.hpp"
 #include "platform/foundation/network/url.hpp"
 #include "platform/foundation/network/url_session.hpp"
@@ -136,6 +137,7 @@ protected:
         return {stored(name).string(), name, status, std::nullopt};
     }
 
+    device::ScopedDeviceContext context_;
     CoverCacheDevice device_;
     std::string body_ = randomBytes(2 * 1024 * 1024 + 3, 7);
     std::atomic<int> requests_{0};
@@ -378,6 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UnusableName{"/covers/" + repeated("%C3%A9", 128), "is longer than 255 bytes"}));
 
 TEST(CoverImageCacheWithoutContainer, AnswersNoAccessWhenNotEntitled) {
+    device::ScopedDeviceContext context;
     CoverCacheDevice device(CoverCacheDevice::Entitled::No);
     std::optional<runtime::Settlement> answer;
     auto blocks = runtime::PromiseBlocks::make("CoverCache.downloadImage", [&](runtime::Settlement s) { answer = std::move(s); });
@@ -392,8 +395,9 @@ TEST(CoverImageCacheWithoutContainer, AnswersNoAccessWhenNotEntitled) {
 class UnsupportedSystem : public testing::TestWithParam<foundation::DeviceProfile> {};
 
 TEST_P(UnsupportedSystem, AnswersNotSupportedBeforeAnythingElse) {
+    device::ScopedDeviceContext context;
     CoverCacheDevice device;
-    foundation::ScopedDeviceProfile profile(GetParam());
+    ASSERT_TRUE(foundation::setCurrentDeviceProfile(GetParam()));
     std::optional<runtime::Settlement> answer;
     auto blocks = runtime::PromiseBlocks::make("CoverCache.downloadImage", [&](runtime::Settlement s) { answer = std::move(s); });
     tarn::downloadImage("not a url", tarn::ResolveFunction(std::move(blocks.resolve)),

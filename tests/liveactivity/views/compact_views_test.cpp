@@ -7,6 +7,7 @@
 
 #include "liveactivity/views/compact_read_link.hpp"
 #include "liveactivity/views/countdown_compact_view.hpp"
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/files/device_profile.hpp"
 #include "platform/ui/layout.hpp"
@@ -21,10 +22,13 @@ constexpr std::int64_t kNowMs = 1'000'000;
 
 class CompactViews : public ::testing::Test {
 protected:
-    void SetUp() override { foundation::Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources"); }
+    void SetUp() override {
+        foundation::Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources");
+        ASSERT_TRUE(foundation::setCurrentDeviceProfile(foundation::DeviceProfile{.systemVersion = "16.2"}));
+    }
 
+    device::ScopedDeviceContext device_;
     foundation::ScopedClockOverride clock_{[] { return kNow; }};
-    foundation::ScopedDeviceProfile profile_{foundation::DeviceProfile{.systemVersion = "16.2"}};
 };
 
 std::string outlineOf(const std::optional<ui::AnyView>& body) { return body ? body->outline() : "(nothing)"; }
@@ -174,7 +178,8 @@ struct VersionCase {
 class CompactVersion : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(CompactVersion, ViewsDrawNothingBeforeSixteenTwo) {
-    const foundation::ScopedDeviceProfile profile(foundation::DeviceProfile{.systemVersion = GetParam().version});
+    const device::ScopedDeviceContext device;
+    ASSERT_TRUE(foundation::setCurrentDeviceProfile(foundation::DeviceProfile{.systemVersion = GetParam().version}));
     const ButtonEntry button{std::nullopt, "Continue", "tarn://x"};
     EXPECT_EQ(CountdownCompactView(0).body().has_value(), GetParam().drawn);
     EXPECT_EQ(CountdownCompactViewUnlocked(TranslationKeys{}, button).body().has_value(), GetParam().drawn);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/bundle.hpp"
 #include "tests/support/log_capture.hpp"
 
@@ -16,6 +17,8 @@ class LogCategories : public ::testing::Test {
 protected:
     void SetUp() override { foundation::Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources"); }
     void TearDown() override { ::unsetenv("TARN_OSLOG_DEBUG"); }
+
+    device::ScopedDeviceContext device_;
 };
 
 TEST_F(LogCategories, AreCreatedOnceEvenWhenFirstUsedFromSeveralThreads) {

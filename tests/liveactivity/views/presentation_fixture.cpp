@@ -19,13 +19,10 @@ PresentationTest::PresentationTest() {
     setSystemVersion("17.0");
 }
 
-PresentationTest::~PresentationTest() {
-    foundation::setDeviceHome({});
-}
+PresentationTest::~PresentationTest() = default;
 
 void PresentationTest::setSystemVersion(std::string version) {
-    profile_.reset();
-    profile_.emplace(foundation::DeviceProfile{.systemVersion = std::move(version)});
+    ASSERT_TRUE(foundation::setCurrentDeviceProfile(foundation::DeviceProfile{.systemVersion = std::move(version)}));
 }
 
 std::filesystem::path PresentationTest::container() const {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/core/date.hpp"
 #include "platform/foundation/files/device_profile.hpp"
 #include "platform/ui/layout.hpp"
@@ -55,9 +56,9 @@ class PresentationTest : public ::testing::Test {
     void expectLooksLikeReference(const ui::View& view, ui::Size size, std::string_view name,
                                   Backdrop backdrop = Backdrop::card) const;
 
+    device::ScopedDeviceContext device_;
     TempDir home_;
     foundation::ScopedClockOverride clock_{[] { return kNowSeconds; }};
-    std::optional<foundation::ScopedDeviceProfile> profile_;
 };
 
 // The pixel at (x, y) points of a buffer rendered at the default scale of 3.

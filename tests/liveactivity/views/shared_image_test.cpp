@@ -83,7 +83,6 @@ TEST_P(SharedImageChoice, ShowsTheCoverOrTheLogoInTheSameFrame) {
     ASSERT_NE(image, nullptr) << laidOut.outline();
     EXPECT_EQ(image->description, c.expectedImage);
     EXPECT_EQ(laidOut.frame, (ui::Rect{{0, 0}, {51, 81}}));
-    foundation::Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources");
 }
 
 constexpr const char* kCover = "Image(file: \"cover.png\").resizable(stretch)";

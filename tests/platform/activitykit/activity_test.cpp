@@ -180,7 +180,7 @@ TEST_F(ActivityService, CompletionsRunOnTheCallingThreadOnceTheChangeIsStored) {
 // --- refusals at their exact limits ---
 
 TEST_F(ActivityService, RefusesWhenLiveActivitiesAreSwitchedOff) {
-    foundation::ScopedDeviceProfile off(foundation::DeviceProfile{.liveActivitiesEnabled = false});
+    ASSERT_TRUE(foundation::setCurrentDeviceProfile(foundation::DeviceProfile{.liveActivitiesEnabled = false}));
     EXPECT_FALSE(ActivityAuthorizationInfo().areActivitiesEnabled());
     try {
         Timer::request(TimerAttributes{}, content("x"));

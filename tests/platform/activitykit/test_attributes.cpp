@@ -70,14 +70,9 @@ void ActivityHomeTest::SetUp() {
     std::filesystem::remove_all(home_);
     std::filesystem::create_directories(home_);
     foundation::setDeviceHome(home_);
-    profile_.emplace(foundation::DeviceProfile{});
-    setMaximumOngoingActivities(kMaximumOngoingActivities);
 }
 
 void ActivityHomeTest::TearDown() {
-    setMaximumOngoingActivities(kMaximumOngoingActivities);
-    profile_.reset();
-    foundation::setDeviceHome({});
     std::filesystem::remove_all(home_);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/device_profile.hpp"
 
 namespace activitykit::testing {
@@ -39,15 +40,15 @@ struct OtherAttributes {
     static std::optional<OtherAttributes> decodeJSON(std::string_view) { return OtherAttributes{}; }
 };
 
-// A fresh device home with the default profile and the platform's activity limit.
+// A fresh device (the default profile and the platform's activity limit) with a fresh home.
 class ActivityHomeTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     std::filesystem::path storeFile() const { return home_ / "activities.db"; }
 
+    device::ScopedDeviceContext device_;
     std::filesystem::path home_;
-    std::optional<foundation::ScopedDeviceProfile> profile_;
 };
 
 }  // namespace activitykit::testing

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/runtime/app_delegate_base.hpp"
 #include "platform/runtime/root_view.hpp"
@@ -40,14 +41,12 @@ protected:
     AppDelegateBase() {
         folder_ = std::filesystem::temp_directory_path() / ("tarn-app-delegate-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder_);
-        previousBundle_ = foundation::Bundle::main().resourcePath();
         foundation::Bundle::main().setResourcePath(folder_);
         uikit::UIScreen::mainScreen().reset();
     }
     ~AppDelegateBase() override {
         delegate_.invalidate();
         host_.shutDown();
-        foundation::Bundle::main().setResourcePath(previousBundle_);
         std::filesystem::remove_all(folder_);
     }
 
@@ -62,10 +61,10 @@ protected:
         return true;
     }
 
+    device::ScopedDeviceContext device_;
     dispatch::ThreadHost host_;
     TestAppDelegate delegate_{host_};
     std::filesystem::path folder_;
-    std::filesystem::path previousBundle_;
 };
 
 TEST_F(AppDelegateBase, LaunchLoadsTheBundleIntoAKeyWindowTheSizeOfTheMainScreen) {

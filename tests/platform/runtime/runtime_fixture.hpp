@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/device/device_context.hpp"
 #include "platform/dispatch/thread_host.hpp"
 #include "platform/runtime/bridge.hpp"
 #include "platform/runtime/log.hpp"
@@ -104,6 +105,8 @@ protected:
         RuntimeTest& test_;
     };
 
+    // A fresh device for each test; it outlives the threads made on it.
+    device::ScopedDeviceContext device_;
     dispatch::ThreadHost host_;
     Delegate delegate_{*this};
     std::unique_ptr<runtime::Bridge> bridge_;

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/services/digest.hpp"
@@ -37,15 +38,9 @@ struct Install {
 class UpdateClientTest : public testing::Test {
 protected:
     void SetUp() override {
-        previousHome_ = foundation::deviceHome();
-        previousBundle_ = foundation::Bundle::main().resourcePath();
         foundation::setDeviceHome(home_.path());
         foundation::Bundle::main().setResourcePath(bundle_.path());
         writeFile(bundle_.path() / "main.jsbundle", "render('shipped');");
-    }
-    void TearDown() override {
-        foundation::setDeviceHome(previousHome_);
-        foundation::Bundle::main().setResourcePath(previousBundle_);
     }
 
     fs::path install(const Install& update) {
@@ -73,11 +68,10 @@ protected:
         return bundle ? bundle->url : fs::path();
     }
 
+    device::ScopedDeviceContext device_;
     tarn::testing::TempDir home_;
     tarn::testing::TempDir bundle_;
     tarn::testing::LogCapture capture_;
-    fs::path previousHome_;
-    fs::path previousBundle_;
 };
 
 TEST_F(UpdateClientTest, WithoutUpdatesAnswersTheShippedBundle) {

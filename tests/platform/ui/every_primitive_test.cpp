@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/render.hpp"
@@ -115,8 +116,8 @@ protected:
             testing::writeTwoColorPNG(folder_.path() / "cover.png", 600, 400, hex(0x3355AA), hex(0xE0A030)));
         ASSERT_TRUE(cover_);
     }
-    void TearDown() override { foundation::Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources"); }
 
+    device::ScopedDeviceContext device_;
     tarn::testing::TempDir folder_;
     std::optional<ImageFile> cover_;
 };

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "tests/support/binary_plist.hpp"
 #include "tests/support/log_capture.hpp"
@@ -14,6 +15,7 @@ namespace foundation {
 namespace {
 
 TEST(MainBundle, FindsResourcesAndTheShippedIdentifier) {
+    device::ScopedDeviceContext device;
     Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources");
     EXPECT_EQ(Bundle::main().bundleIdentifier(), "app.tarn");
     EXPECT_TRUE(Bundle::main().pathForResource("Info", "plist"));
@@ -21,11 +23,13 @@ TEST(MainBundle, FindsResourcesAndTheShippedIdentifier) {
 }
 
 TEST(MainBundle, HasNoIdentifierWithoutInfoPlist) {
+    device::ScopedDeviceContext device;
     Bundle::main().setResourcePath(TARN_SOURCE_DIR "/tests");
     EXPECT_EQ(Bundle::main().bundleIdentifier(), std::nullopt);
 }
 
 TEST(MainBundle, AnInfoPlistThatIsNoUsablePropertyListIsReportedWithItsPath) {
+    device::ScopedDeviceContext device;
     tarn::testing::TempDir bundle;
     const auto infoPlist = bundle.path() / "Info.plist";
     tarn::testing::BinaryPlist plist;
@@ -39,7 +43,6 @@ TEST(MainBundle, AnInfoPlistThatIsNoUsablePropertyListIsReportedWithItsPath) {
                 ::testing::ElementsAre("property list: " + infoPlist.string() +
                                        " is not a usable property list: a string holds a NUL character"));
     EXPECT_THAT(captured.lines(logging::Channel::Diagnostic), ::testing::SizeIs(1));
-    Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources");
 }
 
 TEST(DeviceHome, IsCreatedPrivateFromTheFlag) {

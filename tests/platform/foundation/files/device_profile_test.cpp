@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/foundation/files/process_info.hpp"
 
@@ -23,13 +24,11 @@ protected:
         std::filesystem::create_directories(home_);
         setDeviceHome(home_);
     }
-    void TearDown() override {
-        std::filesystem::remove_all(home_);
-        setDeviceHome({});
-    }
+    void TearDown() override { std::filesystem::remove_all(home_); }
     void write(std::string_view text) {
         std::ofstream(deviceProfilePath(), std::ios::binary) << text;
     }
+    device::ScopedDeviceContext device_;
     std::filesystem::path home_;
 };
 
@@ -96,7 +95,7 @@ TEST(DeviceProfileBrightness, AHugeNumberLeavesTheTextsAsTheyAre) {
 }
 
 TEST_F(DeviceProfileFile, LoadingAnInvalidFileKeepsTheCurrentProfileAndTheFile) {
-    ScopedDeviceProfile scoped(DeviceProfile{.systemVersion = "16.4"});
+    ASSERT_TRUE(setCurrentDeviceProfile(DeviceProfile{.systemVersion = "16.4"}));
     const std::string text = R"({"brightness": "bright"})";
     write(text);
     const auto status = loadDeviceProfile();
@@ -109,7 +108,6 @@ TEST_F(DeviceProfileFile, LoadingAnInvalidFileKeepsTheCurrentProfileAndTheFile) 
 }
 
 TEST_F(DeviceProfileFile, LoadingMakesTheProfileCurrent) {
-    ScopedDeviceProfile scoped(DeviceProfile{});
     write(R"({"systemVersion": "16.2.1", "isiOSAppOnMac": true})");
     ASSERT_TRUE(loadDeviceProfile());
     EXPECT_EQ(ProcessInfo::processInfo().operatingSystemVersion(), (OperatingSystemVersion{16, 2, 1}));
@@ -250,19 +248,21 @@ TEST(ProcessInfoVersionTest, SixteenPointTwoOrLater) {
     for (const auto& [systemVersion, atLeast] : std::vector<std::pair<const char*, bool>>{
              {"15.9.9", false}, {"16.1", false}, {"16.1.9", false}, {"16.2", true},
              {"16.2.1", true}, {"17", true}, {"100.0", true}}) {
-        ScopedDeviceProfile scoped(DeviceProfile{.systemVersion = systemVersion});
+        device::ScopedDeviceContext device;
+        ASSERT_TRUE(setCurrentDeviceProfile(DeviceProfile{.systemVersion = systemVersion}));
         EXPECT_EQ(ProcessInfo::processInfo().isOperatingSystemAtLeastVersion(required), atLeast) << systemVersion;
     }
 }
 
-TEST(ProcessInfoVersionTest, DefaultsToTheDefaultProfile) {
-    ScopedDeviceProfile scoped(DeviceProfile{});
+TEST(ProcessInfoVersionTest, AFreshDeviceHasTheDefaultProfile) {
+    device::ScopedDeviceContext device;
     EXPECT_EQ(ProcessInfo::processInfo().operatingSystemVersion(), (OperatingSystemVersion{17, 0, 0}));
     EXPECT_FALSE(ProcessInfo::processInfo().isiOSAppOnMac());
 }
 
 TEST(CurrentDeviceProfile, RefusesAVersionThatDoesNotParse) {
-    ScopedDeviceProfile scoped(DeviceProfile{.systemVersion = "16.2"});
+    device::ScopedDeviceContext device;
+    ASSERT_TRUE(setCurrentDeviceProfile(DeviceProfile{.systemVersion = "16.2"}));
     EXPECT_FALSE(setCurrentDeviceProfile(DeviceProfile{.systemVersion = "sixteen"}));
     EXPECT_EQ(currentDeviceProfile().systemVersion, "16.2");
 }

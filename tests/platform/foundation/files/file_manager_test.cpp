@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "tests/platform/foundation/temporary_folder.hpp"
@@ -39,28 +40,21 @@ std::string binaryEntitlements(const std::string& key) {
     return plist.bytes();
 }
 
-// A device home and a main bundle of the test's own; the previous ones come back afterwards.
+// A device of the test's own, with its own home and main bundle.
 class AppGroupContainer : public testing::Test {
 protected:
     void SetUp() override {
-        previousBundle_ = Bundle::main().resourcePath();
-        previousHome_ = deviceHome();
         std::filesystem::create_directories(bundle());
         std::filesystem::create_directories(home());
         Bundle::main().setResourcePath(bundle());
         setDeviceHome(home());
     }
-    void TearDown() override {
-        Bundle::main().setResourcePath(previousBundle_);
-        setDeviceHome(previousHome_);
-    }
     std::filesystem::path bundle() const { return folder_.path() / "bundle"; }
     std::filesystem::path home() const { return folder_.path() / "home"; }
     void entitle(const std::string& groupEntries) { writeFile(bundle() / "Tarn.entitlements", entitlements(groupEntries)); }
 
+    device::ScopedDeviceContext device_;
     TemporaryFolder folder_;
-    std::filesystem::path previousBundle_;
-    std::filesystem::path previousHome_;
 };
 
 TEST_F(AppGroupContainer, IsCreatedPrivateOnFirstUseWhenEntitled) {

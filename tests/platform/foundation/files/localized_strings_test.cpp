@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/device/device_context.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace foundation {
@@ -46,6 +47,7 @@ TEST(StringsFile, NamesTheLineOfAnError) {
 }
 
 TEST(LocalizedString, LooksUpTheMainBundleAndFallsBackToTheKey) {
+    device::ScopedDeviceContext device;
     Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources");
     EXPECT_EQ(localizedString("Invalid URL"), "Invalid URL");
     EXPECT_EQ(localizedString("00:00"), "00:00");
@@ -63,8 +65,6 @@ TEST(LocalizedString, LooksUpTheMainBundleAndFallsBackToTheKey) {
     std::filesystem::last_write_time(folder / "en.lproj" / "Localizable.strings",
                                      std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
     EXPECT_EQ(localizedString("Invalid URL"), "Invalid URL");
-
-    Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources");
 }
 
 }  // namespace

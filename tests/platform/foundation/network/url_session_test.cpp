@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 
+#include "platform/device/device_context.hpp"
 #include "platform/foundation/files/file_manager.hpp"
 #include "tests/platform/foundation/file_bytes.hpp"
 #include "tests/platform/foundation/http_test_handlers.hpp"
@@ -446,10 +447,10 @@ TEST_F(URLSessionTest, ASessionGoingAwayCancelsTransfersInFlightOnce) {
 }
 
 TEST_F(URLSessionTest, TheSharedSessionIsTheInstalledOne) {
+    device::ScopedDeviceContext device;
     auto s = session();
     URLSession::setSharedSession(s);
     EXPECT_EQ(URLSession::sharedSession(), s);
-    URLSession::setSharedSession(nullptr);
 }
 
 }  // namespace
