@@ -22,12 +22,13 @@
 #include <thread>
 
 #include "platform/activitykit/activity.hpp"
-#include "tests/platform/activitykit/busy_store.hpp"
+#include "tests/support/busy_store.hpp"
 #include "tests/platform/activitykit/test_attributes.hpp"
 
-namespace activitykit::testing {
+namespace activitykit {
 namespace {
 
+using namespace tarn::testing;
 using Timer = Activity<TimerAttributes>;
 using State = TimerAttributes::ContentState;
 
@@ -433,4 +434,4 @@ TEST_F(SharedStore, AWriteTheDiskRefusesFailsAndChangesNothing) {
 }
 
 }  // namespace
-}  // namespace activitykit::testing
+}  // namespace activitykit

@@ -12,9 +12,10 @@
 #include "platform/activitykit/activity_identifier.hpp"
 #include "tests/platform/activitykit/test_attributes.hpp"
 
-namespace activitykit::testing {
+namespace activitykit {
 namespace {
 
+using namespace tarn::testing;
 using Timer = Activity<TimerAttributes>;
 using State = TimerAttributes::ContentState;
 using Reason = ActivityAuthorizationError::Reason;
@@ -312,4 +313,4 @@ TEST(ActivityIdentifier, IsAnUpperCaseVersion4Uuid) {
 }
 
 }  // namespace
-}  // namespace activitykit::testing
+}  // namespace activitykit

@@ -10,8 +10,9 @@
 #include <string_view>
 
 #include "platform/foundation/files/device_profile.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace activitykit::testing {
+namespace tarn::testing {
 
 struct TimerAttributes {
     static constexpr std::string_view activityTypeName = "TimerAttributes";
@@ -46,8 +47,9 @@ protected:
     void TearDown() override;
     std::filesystem::path storeFile() const { return home_ / "activities.db"; }
 
-    std::filesystem::path home_;
+    TempDir temp_;
+    std::filesystem::path home_ = temp_.path();
     std::optional<foundation::ScopedDeviceProfile> profile_;
 };
 
-}  // namespace activitykit::testing
+}  // namespace tarn::testing

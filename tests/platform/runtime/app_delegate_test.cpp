@@ -10,8 +10,9 @@
 #include "platform/runtime/root_view.hpp"
 #include "platform/uikit/screen.hpp"
 #include "tests/platform/runtime/test_modules.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -38,8 +39,6 @@ private:
 class AppDelegateBase : public ::testing::Test {
 protected:
     AppDelegateBase() {
-        folder_ = std::filesystem::temp_directory_path() / ("tarn-app-delegate-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
         previousBundle_ = foundation::Bundle::main().resourcePath();
         foundation::Bundle::main().setResourcePath(folder_);
         uikit::UIScreen::mainScreen().reset();
@@ -48,7 +47,6 @@ protected:
         delegate_.invalidate();
         host_.shutDown();
         foundation::Bundle::main().setResourcePath(previousBundle_);
-        std::filesystem::remove_all(folder_);
     }
 
     void writeBundle(const std::string& script) { std::ofstream(folder_ / "main.jsbundle") << script; }
@@ -64,7 +62,8 @@ protected:
 
     dispatch::ThreadHost host_;
     TestAppDelegate delegate_{host_};
-    std::filesystem::path folder_;
+    TempDir temp_;
+    std::filesystem::path folder_ = temp_.path();
     std::filesystem::path previousBundle_;
 };
 
@@ -163,4 +162,4 @@ TEST_F(AppDelegateBase, ScriptRemovesAViewWithItsChildrenAndUnknownComponentsThr
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

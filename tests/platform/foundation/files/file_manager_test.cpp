@@ -7,14 +7,14 @@
 
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/files/device_home.hpp"
-#include "tests/platform/foundation/temporary_folder.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "tests/support/binary_plist.hpp"
 
 namespace foundation {
 namespace {
 
 using namespace std::string_literals;
-using testing_support::TemporaryFolder;
+using tarn::testing::TempDir;
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -58,7 +58,7 @@ protected:
     std::filesystem::path home() const { return folder_.path() / "home"; }
     void entitle(const std::string& groupEntries) { writeFile(bundle() / "Tarn.entitlements", entitlements(groupEntries)); }
 
-    TemporaryFolder folder_;
+    TempDir folder_;
     std::filesystem::path previousBundle_;
     std::filesystem::path previousHome_;
 };
@@ -158,7 +158,7 @@ class MoveItem : public testing::Test {
 protected:
     URL fileURL(const std::string& name) const { return URL::fileURLWithPath(folder_.path() / name); }
     FileManager& files() { return FileManager::defaultManager(); }
-    TemporaryFolder folder_;
+    TempDir folder_;
 };
 
 TEST_F(MoveItem, MovesIntoAFreeName) {

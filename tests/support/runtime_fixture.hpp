@@ -17,8 +17,9 @@
 #include "platform/dispatch/thread_host.hpp"
 #include "platform/runtime/bridge.hpp"
 #include "platform/runtime/log.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 
 struct LogLine {
     runtime::LogSource source;
@@ -28,15 +29,9 @@ struct LogLine {
 
 class RuntimeTest : public ::testing::Test {
 protected:
-    RuntimeTest() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tarn-runtime-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        std::filesystem::create_directories(folder_);
-    }
     ~RuntimeTest() override {
         bridge_.reset();
         host_.shutDown();
-        std::filesystem::remove_all(folder_);
     }
 
     // Starts a bridge on `bundle` and waits until it is idle; answers false on time-out.
@@ -119,15 +114,11 @@ protected:
     dispatch::ThreadHost host_;
     Delegate delegate_{*this};
     std::unique_ptr<runtime::Bridge> bridge_;
-    std::filesystem::path folder_;
+    TempDir temp_;
+    std::filesystem::path folder_ = temp_.path();
     std::filesystem::path bundlePath_;
 
 private:
-    static std::atomic<int>& counter() {
-        static std::atomic<int> value{0};
-        return value;
-    }
-
     std::mutex logMutex_;
     std::vector<LogLine> log_;
     std::vector<runtime::ScriptError> errors_;
@@ -138,4 +129,4 @@ private:
     }};
 };
 
-}  // namespace tarn_test
+}  // namespace tarn::testing
