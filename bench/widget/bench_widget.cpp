@@ -21,13 +21,14 @@
 #include "liveactivity/model/app_group.hpp"
 #include "liveactivity/model/countdown_timer_widget_attributes.hpp"
 #include "liveactivity/model/time_helpers.hpp"
-#include "lock_card.hpp"
+#include "bench/support/lock_card.hpp"
 #include "platform/activitykit/activity.hpp"
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/foundation/files/file_manager.hpp"
 #include "platform/ui/image_decoding.hpp"
 #include "platform/ui/text_engine.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "widget/render_activity.hpp"
 
 extern char** environ;
@@ -58,7 +59,6 @@ public:
         static Homes homes;
         return homes;
     }
-    ~Homes() { fs::remove_all(root_); }
 
     // The home whose activity shows `cover` ("" for one whose cover file is missing).
     const fs::path& home(int width, int height) {
@@ -71,8 +71,8 @@ public:
                 foundation::FileManager::defaultManager().containerURLForSecurityApplicationGroupIdentifier(
                     appGroupIdentifier());
             const std::string cover = "cover-" + name + ".jpg";
-            if (!container ||
-                (width > 0 && !ui::bench::writeCoverJPEG(fs::path(container->path()) / cover, width, height))) {
+            if (!container || (width > 0 && !tarn::testing::writeCoverJPEG(
+                                                fs::path(container->path()) / cover, width, height))) {
                 std::abort();
             }
             Activity::request(CountdownTimerWidgetAttributes{},
@@ -86,11 +86,12 @@ public:
     fs::path out() const { return root_ / "pictures"; }
 
 private:
-    Homes() : root_(fs::temp_directory_path() / ("tarn-widget-bench-" + std::to_string(::getpid()))) {
+    Homes() {
         fs::create_directories(out());
         foundation::Bundle::main().setResourcePath(TARN_SOURCE_DIR "/resources");
     }
-    fs::path root_;
+    tarn::testing::TempDir temp_;
+    fs::path root_ = temp_.path();
     fs::path current_;
 };
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace tarn_test;
+using namespace tarn::testing;
 using ::testing::HasSubstr;
 
 TEST(TarnHostControlSocket, SixtyFourIdleClientsDoNotHoldUpAnEvent) {

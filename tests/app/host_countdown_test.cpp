@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace tarn_test;
+using namespace tarn::testing;
 using ::testing::HasSubstr;
 
 // The script's helpers: documents of both types, and one line per answer.

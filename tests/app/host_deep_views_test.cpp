@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace tarn_test;
+using namespace tarn::testing;
 using ::testing::HasSubstr;
 using ::testing::Not;
 

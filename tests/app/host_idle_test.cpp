@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace tarn_test;
+using namespace tarn::testing;
 
 TEST(TarnHostIdle, AnIdleHostBlocksInEveryThread) {
     HostProcess host("host-idle");

@@ -17,16 +17,16 @@
 #include <thread>
 
 #include "tests/app/host_run.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 
 class HostProcess {
 public:
     // In a temporary folder of its own, removed at the end. Writes `bundle` as the main bundle's
     // script when it is not empty; else the shipped bundle runs.
     explicit HostProcess(const std::string& name, const std::string& bundle = "")
-        : folder_(std::filesystem::temp_directory_path() / ("tarn-" + name + "-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(folder_);
+        : scratch_(std::in_place), folder_(scratch_->path() / name) {
         std::filesystem::path mainBundle;
         if (!bundle.empty()) {
             mainBundle = folder_ / "bundle";
@@ -48,8 +48,6 @@ public:
             int status = 0;
             ::waitpid(pid_, &status, 0);
         }
-        if (!folder_.empty())
-            std::filesystem::remove_all(folder_);
     }
     HostProcess(const HostProcess&) = delete;
     HostProcess& operator=(const HostProcess&) = delete;
@@ -133,6 +131,7 @@ private:
 
     bool running() const { return pid_ > 0 && !ended_; }
 
+    std::optional<TempDir> scratch_;  // only when the process has a folder of its own
     std::filesystem::path folder_;
     std::filesystem::path home_;
     std::filesystem::path log_;
@@ -140,4 +139,4 @@ private:
     bool ended_ = false;
 };
 
-}  // namespace tarn_test
+}  // namespace tarn::testing

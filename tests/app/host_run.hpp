@@ -11,7 +11,9 @@
 #include <fstream>
 #include <string>
 
-namespace tarn_test {
+#include "tests/support/temp_dir.hpp"
+
+namespace tarn::testing {
 
 struct HostRun {
     int status = -1;
@@ -38,15 +40,8 @@ inline HostRun runHostProgram(const std::string& arguments) {
 // A temporary main bundle folder and device home for headless runs.
 class TarnHost : public ::testing::Test {
 protected:
-    TarnHost() {
-        // A fresh name per test: a process keeps its store open by path, so a home must not be reused.
-        static int tests = 0;
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tarn-host-test-" + std::to_string(::getpid()) + "-" + std::to_string(++tests));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_ / "bundle");
-    }
-    ~TarnHost() override { std::filesystem::remove_all(folder_); }
+    // A fresh folder per test: a process keeps its store open by path, so a home must not be reused.
+    TarnHost() { std::filesystem::create_directories(folder_ / "bundle"); }
 
     void writeBundle(const std::string& script) { std::ofstream(folder_ / "bundle" / "main.jsbundle") << script; }
 
@@ -55,7 +50,8 @@ protected:
                               (folder_ / "home").string() + "' " + extra);
     }
 
-    std::filesystem::path folder_;
+    TempDir temp_;
+    std::filesystem::path folder_ = temp_.path();
 };
 
-}  // namespace tarn_test
+}  // namespace tarn::testing

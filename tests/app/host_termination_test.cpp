@@ -14,7 +14,7 @@
 #include "tests/app/host_process.hpp"
 #include "tests/support/temp_dir.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -95,4 +95,4 @@ TEST_F(TerminationSignals, ASecondSignalEndsTheHostAtOnce) {
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

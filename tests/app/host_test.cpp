@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace tarn_test;
+using namespace tarn::testing;
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -121,9 +121,8 @@ TEST_F(TarnHost, HelpIsNotAnError) {
 }
 
 TEST(TarnHostDefaults, TheShippedBundleRunsCleanly) {
-    auto home = std::filesystem::temp_directory_path() / ("tarn-host-default-" + std::to_string(::getpid()));
-    HostRun run = runHostProgram("--home '" + home.string() + "'");
-    std::filesystem::remove_all(home);
+    const TempDir temp;
+    HostRun run = runHostProgram("--home '" + (temp.path() / "home").string() + "'");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_THAT(run.output, HasSubstr("Tarn: root component running"));
 }
@@ -188,14 +187,12 @@ TEST_F(BundlesThatFailToLoad, ABundleThatLoadsKeepsTheSplashUntilItHidesIt) {
 
 namespace {
 
-using namespace tarn_test;
+using namespace tarn::testing;
 
 // A running tarn-host (without --exit-when-idle) on a temporary home, driven by `tarn-host send`.
 class RunningHost : public ::testing::Test {
 protected:
     RunningHost() {
-        folder_ = std::filesystem::temp_directory_path() / ("tarn-host-send-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "home");
         log_ = folder_ / "host.log";
         const std::string command = "exec '" + std::string(TARN_HOST_PROGRAM) + "' --home '" + home() + "' >'" +
@@ -212,7 +209,6 @@ protected:
             int status = 0;
             ::waitpid(pid_, &status, 0);
         }
-        std::filesystem::remove_all(folder_);
     }
 
     std::string home() const { return (folder_ / "home").string(); }
@@ -233,7 +229,8 @@ protected:
                           " 2>&1");
     }
 
-    std::filesystem::path folder_;
+    TempDir temp_;
+    std::filesystem::path folder_ = temp_.path();
     std::filesystem::path log_;
     pid_t pid_ = -1;
 };

@@ -11,7 +11,7 @@
 
 #include "platform/dispatch/task_runner.hpp"
 
-namespace foundation::testing_support {
+namespace tarn::testing {
 
 class SerialTestQueue final : public dispatch::TaskRunner {
 public:
@@ -87,4 +87,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace foundation::testing_support
+}  // namespace tarn::testing

@@ -3,9 +3,10 @@
 
 #include <stdlib.h>
 
-#include <cassert>
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace tarn::testing {
 
@@ -13,9 +14,10 @@ class TempDir {
 public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "tarn-test-XXXXXX").string();
-        const char* made = ::mkdtemp(pattern.data());
-        assert(made != nullptr);
-        path_ = made;
+        // A test without its folder would write elsewhere: fail it loudly, in every build type.
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::system_error(errno, std::generic_category(), pattern);
+        path_ = pattern;
     }
     ~TempDir() {
         std::error_code ec;

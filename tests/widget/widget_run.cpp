@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace tarn::widget::testing {
+namespace tarn::testing {
 
 namespace fs = std::filesystem;
 
@@ -93,4 +93,4 @@ bool samePixels(const ui::PixelBuffer& a, const ui::PixelBuffer& b) {
     return true;
 }
 
-}  // namespace tarn::widget::testing
+}  // namespace tarn::testing

@@ -9,7 +9,7 @@
 
 #include "platform/ui/render.hpp"
 
-namespace tarn::widget::testing {
+namespace tarn::testing {
 
 struct ProgramRun {
     int exitCode = -1;
@@ -39,4 +39,4 @@ std::optional<PNGSize> pngSize(const std::filesystem::path& file);
 // Whether two pictures hold the same pixels.
 bool samePixels(const ui::PixelBuffer& a, const ui::PixelBuffer& b);
 
-}  // namespace tarn::widget::testing
+}  // namespace tarn::testing

@@ -6,10 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/platform/foundation/covers_at_once.hpp"
+#include "bench/support/covers_at_once.hpp"
 #include "liveactivity/module/cover_image_cache.hpp"
 #include "platform/foundation/network/url_session.hpp"
-#include "tests/liveactivity/module/cover_cache_device.hpp"
+#include "tests/support/cover_cache_device.hpp"
 #include "tests/support/serial_test_queue.hpp"
 
 namespace {
@@ -19,10 +19,10 @@ struct Fixture {
         foundation::URLSession::setSharedSession(foundation::URLSession::sessionWithConfiguration({}, queue));
     }
 
-    bench_support::CoverServer server;
-    tarn_test::CoverCacheDevice device;
-    std::shared_ptr<foundation::testing_support::SerialTestQueue> queue =
-        std::make_shared<foundation::testing_support::SerialTestQueue>();
+    tarn::testing::CoverServer server;
+    tarn::testing::CoverCacheDevice device;
+    std::shared_ptr<tarn::testing::SerialTestQueue> queue =
+        std::make_shared<tarn::testing::SerialTestQueue>();
 };
 
 Fixture& fixture() {
@@ -32,7 +32,7 @@ Fixture& fixture() {
 
 void BM_DownloadImageCoversAtOnce(benchmark::State& state) {
     Fixture& f = fixture();
-    bench_support::runCoversAtOnce(state, f.server, f.device.container(),
+    tarn::testing::runCoversAtOnce(state, f.server, f.device.container(),
         [](const std::string& url, const std::string&, std::function<void(bool)> finished) {
             auto blocks = runtime::PromiseBlocks::make("bench.downloadImage",
                 [finished = std::move(finished)](runtime::Settlement s) {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <map>
 
-#include "bench/platform/runtime/bare_round_trip_module.hpp"
-#include "bench/platform/runtime/script_harness.hpp"
+#include "bench/support/bare_round_trip_module.hpp"
+#include "bench/support/script_harness.hpp"
 #include "liveactivity/module/activity_operations.hpp"
 #include "liveactivity/module/countdown_timer_widget_registration.hpp"
 #include "platform/activitykit/activity_store.hpp"
@@ -18,7 +18,7 @@
 
 namespace {
 
-const runtime::RegisterModule<bench_support::BareRoundTripModule> registration;
+const runtime::RegisterModule<tarn::testing::BareRoundTripModule> registration;
 
 constexpr const char* kBundle = R"JS(
 const M = NativeModules.CountdownTimerWidgetModule;
@@ -38,8 +38,8 @@ globalThis.updates = async (n) => {
 globalThis.lists = async (n) => { for (let i = 0; i < n; ++i) await M.listAllActivities(); };
 )JS";
 
-bench_support::ScriptHarness& harness() {
-    static bench_support::ScriptHarness instance("countdown", kBundle, [](const std::filesystem::path& folder) {
+tarn::testing::ScriptHarness& harness() {
+    static tarn::testing::ScriptHarness instance("countdown", kBundle, [](const std::filesystem::path& folder) {
         foundation::setDeviceHome(folder);
         activitykit::setMaximumOngoingActivities(100000);
         tarn::registerCountdownTimerWidgetModule();
@@ -58,19 +58,19 @@ void runActivities(std::size_t count) {
 std::map<std::string, double> microsPerCall;
 
 void BM_BareRoundTrip(benchmark::State& state) {
-    microsPerCall["bare"] = bench_support::timeBatches(state, harness(), "bare(1000)", 1000);
+    microsPerCall["bare"] = tarn::testing::timeBatches(state, harness(), "bare(1000)", 1000);
 }
 
 // 100 starts per batch; the activities are stopped again outside the timing.
 void BM_StartActivity(benchmark::State& state) {
     runActivities(0);
     microsPerCall["start"] =
-        bench_support::timeBatches(state, harness(), "starts(100)", 100, [] { harness().run("stopAll()"); });
+        tarn::testing::timeBatches(state, harness(), "starts(100)", 100, [] { harness().run("stopAll()"); });
 }
 
 void BM_UpdateActivity(benchmark::State& state) {
     runActivities(1);
-    microsPerCall["update"] = bench_support::timeBatches(state, harness(), "updates(100)", 100);
+    microsPerCall["update"] = tarn::testing::timeBatches(state, harness(), "updates(100)", 100);
 }
 
 void BM_ListAllActivities(benchmark::State& state) {
@@ -78,7 +78,7 @@ void BM_ListAllActivities(benchmark::State& state) {
     runActivities(count);
     const int calls = count >= 1000 ? 10 : 100;
     microsPerCall["list" + std::to_string(count)] =
-        bench_support::timeBatches(state, harness(), "lists(" + std::to_string(calls) + ")", calls);
+        tarn::testing::timeBatches(state, harness(), "lists(" + std::to_string(calls) + ")", calls);
 }
 
 BENCHMARK(BM_BareRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);

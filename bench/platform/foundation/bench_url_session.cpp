@@ -6,13 +6,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/platform/foundation/covers_at_once.hpp"
+#include "bench/support/covers_at_once.hpp"
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/foundation/files/file_manager.hpp"
 #include "platform/foundation/network/url_session.hpp"
 #include "tests/support/serial_test_queue.hpp"
-#include "tests/platform/foundation/temporary_folder.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -27,9 +27,10 @@ struct Fixture {
         session = URLSession::sessionWithConfiguration({}, queue);
     }
 
-    bench_support::CoverServer server;
-    testing_support::TemporaryFolder home;
-    std::shared_ptr<testing_support::SerialTestQueue> queue = std::make_shared<testing_support::SerialTestQueue>();
+    tarn::testing::CoverServer server;
+    tarn::testing::TempDir home;
+    std::shared_ptr<tarn::testing::SerialTestQueue> queue =
+        std::make_shared<tarn::testing::SerialTestQueue>();
     std::optional<URL> container;
     std::optional<URL> temporaryItems;
     std::shared_ptr<URLSession> session;
@@ -42,7 +43,7 @@ Fixture& fixture() {
 
 void BM_DownloadCoversAtOnce(benchmark::State& state) {
     Fixture& f = fixture();
-    bench_support::runCoversAtOnce(state, f.server, f.container->path(),
+    tarn::testing::runCoversAtOnce(state, f.server, f.container->path(),
         [&f](const std::string& url, const std::string& name, std::function<void(bool)> finished) {
             const URL destination = f.container->appendingPathComponent(name);
             auto task = f.session->downloadTaskWithURL(*URL::fromString(url), *f.temporaryItems,

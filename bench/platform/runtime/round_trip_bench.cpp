@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <map>
 
-#include "bench/platform/runtime/bare_round_trip_module.hpp"
-#include "bench/platform/runtime/script_harness.hpp"
+#include "bench/support/bare_round_trip_module.hpp"
+#include "bench/support/script_harness.hpp"
 #include "platform/runtime/module_registry.hpp"
 
 namespace {
@@ -36,7 +36,7 @@ public:
 };
 
 const runtime::RegisterModule<BenchModule> registration;
-const runtime::RegisterModule<bench_support::BareRoundTripModule> bareRegistration;
+const runtime::RegisterModule<tarn::testing::BareRoundTripModule> bareRegistration;
 
 constexpr const char* kBundle = R"JS(
 const m = NativeModules.Bench;
@@ -60,8 +60,8 @@ globalThis.inFlight = (n) => {
 };
 )JS";
 
-bench_support::ScriptHarness& harness() {
-    static bench_support::ScriptHarness instance("runtime", kBundle);
+tarn::testing::ScriptHarness& harness() {
+    static tarn::testing::ScriptHarness instance("runtime", kBundle);
     return instance;
 }
 
@@ -70,7 +70,7 @@ std::map<std::string, double> microsPerCall;
 std::map<std::string, double> medianMicros;
 
 void runBatches(benchmark::State& state, const std::string& name, const std::string& script, int callsPerBatch) {
-    microsPerCall[name] = bench_support::timeBatches(state, harness(), script, callsPerBatch);
+    microsPerCall[name] = tarn::testing::timeBatches(state, harness(), script, callsPerBatch);
 }
 
 void BM_DirectSyncCallFloor(benchmark::State& state) {

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <variant>
 
-#include "bench/platform/foundation/peak_resident_sampler.hpp"
+#include "bench/support/peak_resident_sampler.hpp"
 #include "platform/foundation/files/property_list.hpp"
 #include "platform/foundation/files/small_file.hpp"
 #include "tests/support/binary_plist.hpp"
@@ -82,8 +82,8 @@ fs::path writeCase(const Case& c) {
 
 void readPropertyList(benchmark::State& state, const Case& c) {
     const fs::path file = writeCase(c);
-    const auto before = bench_support::residentBytes();
-    bench_support::PeakResidentSampler sampler;
+    const auto before = tarn::testing::residentBytes();
+    tarn::testing::PeakResidentSampler sampler;
     for (auto _ : state) {
         auto value = foundation::readPropertyListFile(file, kManifestCap);
         if (value.ok() != c.read) state.SkipWithError(value ? "read" : value.error().message.c_str());

@@ -17,6 +17,7 @@
 #include "platform/logging/log.hpp"
 #include "platform/services/digest.hpp"
 #include "platform/services/update_client.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -33,8 +34,6 @@ std::string manifest(const std::string& sha256, long long installedAt) {
 class Crowd {
 public:
     explicit Crowd(bool staleHaveManifests) {
-        home_ = fs::temp_directory_path() / ("tarn-bench-updates-" + std::to_string(::getpid()));
-        fs::remove_all(home_);
         for (int i = 0; i < kStaleFolders; ++i) {
             const fs::path folder = home_ / "updates" / ("stale-" + std::to_string(i));
             fs::create_directories(folder);
@@ -52,11 +51,11 @@ public:
         manifests_.push_back(newest / "manifest.plist");
         foundation::setDeviceHome(home_);
     }
-    ~Crowd() { fs::remove_all(home_); }
     const std::vector<fs::path>& manifests() const { return manifests_; }
 
 private:
-    fs::path home_;
+    tarn::testing::TempDir temp_;
+    fs::path home_ = temp_.path();
     std::vector<fs::path> manifests_;
 };
 

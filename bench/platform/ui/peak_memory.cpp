@@ -12,8 +12,9 @@
 #include <fstream>
 #include <string>
 
-#include "lock_card.hpp"
+#include "bench/support/lock_card.hpp"
 #include "platform/ui/render.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace {
 
@@ -59,10 +60,10 @@ long peakOfWholeDecode(const std::filesystem::path& file) {
 
 int main() {
     using namespace ui;
-    const auto folder = std::filesystem::temp_directory_path() / ("tarn-ui-memory-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const tarn::testing::TempDir temp;
+    const auto& folder = temp.path();
     const auto file = folder / "cover-6000x4000.jpg";
-    if (!bench::writeCoverJPEG(file, 6000, 4000)) {
+    if (!tarn::testing::writeCoverJPEG(file, 6000, 4000)) {
         std::fprintf(stderr, "cannot write %s\n", file.c_str());
         return 1;
     }
@@ -77,8 +78,8 @@ int main() {
     const auto start = std::chrono::steady_clock::now();
     bool written = true;
     for (int i = 0; i < renders; ++i) {
-        const PixelBuffer pixels =
-            render(bench::lockCard(*cover, foundation::Date::now()), bench::lockCardSize, RenderOptions{.scale = 3});
+        const PixelBuffer pixels = render(tarn::testing::lockCard(*cover, foundation::Date::now()),
+                                          tarn::testing::lockCardSize, RenderOptions{.scale = 3});
         if (i == 0) {
             written = static_cast<bool>(pixels.writePNG(folder / "card.png"));
         }
@@ -86,7 +87,6 @@ int main() {
     const double msPerRender =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / renders;
     const long peak = peakResidentKilobytes();
-    std::filesystem::remove_all(folder);
 
     std::printf("ui peak memory: lock-screen card, 6000x4000 JPEG cover, scale 3, %d renders\n", renders);
     std::printf("  peak resident: %.1f MB (before rendering: %.1f MB), target 30 MB: ratio %.2f\n", peak / 1024.0,

@@ -8,14 +8,17 @@
 #include <filesystem>
 #include <string>
 
-#include "lock_card.hpp"
+#include "bench/support/lock_card.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/image_decoding.hpp"
 #include "platform/ui/render.hpp"
 #include "platform/ui/text_engine.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace ui::bench {
+namespace ui {
 namespace {
+
+using namespace tarn::testing;
 
 const foundation::Date now(1'700'000'000);
 
@@ -34,13 +37,11 @@ public:
         images_.push_back(*ImageFile::open(file));
         return images_.back();
     }
-    ~Covers() { std::filesystem::remove_all(folder_); }
 
 private:
-    Covers() : folder_(std::filesystem::temp_directory_path() / ("tarn-ui-bench-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(folder_);
-    }
-    std::filesystem::path folder_;
+    Covers() = default;
+    TempDir temp_;
+    std::filesystem::path folder_ = temp_.path();
     std::vector<ImageFile> images_;
 };
 
@@ -82,6 +83,6 @@ BENCHMARK(BM_LayoutAndRenderLockCard)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace ui::bench
+}  // namespace ui
 
 BENCHMARK_MAIN();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "liveactivity/model/activity_state_json.hpp"
-#include "tests/liveactivity/model/activity_document.hpp"
+#include "tests/support/activity_document.hpp"
 #include "tests/support/log_capture.hpp"
 
 namespace tarn {

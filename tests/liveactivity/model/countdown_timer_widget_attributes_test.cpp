@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "liveactivity/model/activity_state_json.hpp"
-#include "tests/liveactivity/model/activity_document.hpp"
+#include "tests/support/activity_document.hpp"
 #include "tests/support/log_capture.hpp"
 
 namespace tarn {

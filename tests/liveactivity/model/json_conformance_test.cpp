@@ -17,7 +17,7 @@
 
 #include "liveactivity/model/activity_state_json.hpp"
 #include "platform/foundation/core/json_reader.hpp"
-#include "tests/liveactivity/model/activity_document.hpp"
+#include "tests/support/activity_document.hpp"
 #include "tests/support/log_capture.hpp"
 
 namespace tarn {

@@ -7,7 +7,7 @@
 
 #include "tests/liveactivity/module/countdown_module_fixture.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 constexpr const char* kRaceScript = R"JS(
@@ -72,4 +72,4 @@ TEST_F(ConcurrentUpdates, EveryPromiseSettlesOnceAndTheContentStaysWhole) {
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

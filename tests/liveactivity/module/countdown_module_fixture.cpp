@@ -2,7 +2,7 @@
 
 #include <regex>
 
-namespace tarn_test {
+namespace tarn::testing {
 
 std::string jsString(const std::string& text) {
     std::string out = "\"";
@@ -35,4 +35,4 @@ std::string CountdownModuleTest::startedId(const std::string& document) {
     return match[1];
 }
 
-}  // namespace tarn_test
+}  // namespace tarn::testing

@@ -14,10 +14,10 @@
 #include "platform/foundation/core/date.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/foundation/files/device_profile.hpp"
-#include "tests/platform/runtime/runtime_fixture.hpp"
+#include "tests/support/runtime_fixture.hpp"
 #include "tests/support/temp_dir.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 
 // The script side: `answer(promise)` logs "resolved <json>" or "rejected <code>|<message>|<nativeError>"
 // (JSON texts, so null and "" differ).
@@ -88,4 +88,4 @@ private:
     std::optional<foundation::ScopedClockOverride> clock_;
 };
 
-}  // namespace tarn_test
+}  // namespace tarn::testing

@@ -9,7 +9,7 @@
 #include "liveactivity/module/cover_image_cache.hpp"
 #include "platform/runtime/bridge_module.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 
 class CoverCacheProbe : public runtime::BridgeModule {
 public:
@@ -34,4 +34,4 @@ public:
     }
 };
 
-}  // namespace tarn_test
+}  // namespace tarn::testing

@@ -4,5 +4,5 @@
 #include "platform/runtime/module_registry.hpp"
 
 namespace {
-const runtime::RegisterModule<tarn_test::CoverCacheProbe> registration;
+const runtime::RegisterModule<tarn::testing::CoverCacheProbe> registration;
 }

@@ -4,13 +4,13 @@
 
 
 #include "platform/uikit/shared_url_session.hpp"
-#include "tests/liveactivity/module/cover_cache_device.hpp"
-#include "tests/platform/foundation/file_bytes.hpp"
-#include "tests/platform/foundation/http_test_handlers.hpp"
-#include "tests/platform/foundation/loopback_http_server.hpp"
-#include "tests/platform/runtime/runtime_fixture.hpp"
+#include "tests/support/cover_cache_device.hpp"
+#include "tests/support/file_bytes.hpp"
+#include "tests/support/http_test_handlers.hpp"
+#include "tests/support/loopback_http_server.hpp"
+#include "tests/support/runtime_fixture.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -25,7 +25,7 @@ protected:
     }
 
     CoverCacheDevice device_;
-    foundation::testing_support::LoopbackHTTPServer server_;
+    tarn::testing::LoopbackHTTPServer server_;
     uikit::SharedURLSessionInstallation urlSession_ = uikit::installSharedURLSession(host_);
 };
 
@@ -44,12 +44,12 @@ TEST_F(CoverCacheFromScript, CachesACoverAndGetsItsPathAndNameBack) {
     EXPECT_THAT(consoleLines(), ElementsAre("200 cover.jpg " + path, "304 cover.jpg true",
                                             "Cannot create URL from the urlString: ."));
     EXPECT_TRUE(errors().empty());
-    EXPECT_EQ(foundation::testing_support::readFile(path), "cover bytes");
+    EXPECT_EQ(tarn::testing::readFile(path), "cover bytes");
 }
 
 TEST_F(CoverCacheFromScript, ALostRaceRejectsWithTheTextAsCodeAndAnEmptyMessage) {
     // Each request waits for the other, so both calls miss the cache and both download.
-    foundation::testing_support::ArrivalGate gate(2);
+    tarn::testing::ArrivalGate gate(2);
     server_.server().Get("/race/cover.jpg", [&](const httplib::Request&, httplib::Response& res) {
         gate.arriveAndWait();
         res.set_content("raced", "image/jpeg");
@@ -72,4 +72,4 @@ TEST_F(CoverCacheFromScript, ALostRaceRejectsWithTheTextAsCodeAndAnEmptyMessage)
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

@@ -15,22 +15,16 @@
 #include "platform/foundation/files/device_profile.hpp"
 #include "platform/foundation/network/url.hpp"
 #include "platform/foundation/network/url_session.hpp"
-#include "tests/liveactivity/module/cover_cache_device.hpp"
-#include "tests/platform/foundation/file_bytes.hpp"
-#include "tests/platform/foundation/http_test_handlers.hpp"
-#include "tests/platform/foundation/loopback_http_server.hpp"
-#include "tests/platform/foundation/raw_reply_server.hpp"
+#include "tests/support/cover_cache_device.hpp"
+#include "tests/support/file_bytes.hpp"
+#include "tests/support/http_test_handlers.hpp"
+#include "tests/support/loopback_http_server.hpp"
+#include "tests/support/raw_reply_server.hpp"
 #include "tests/support/serial_test_queue.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
-using foundation::testing_support::ArrivalGate;
-using foundation::testing_support::LoopbackHTTPServer;
-using foundation::testing_support::randomBytes;
-using foundation::testing_support::RawReplyServer;
-using foundation::testing_support::readFile;
-using foundation::testing_support::SerialTestQueue;
 using tarn::ImageDeployResponse;
 
 constexpr auto kWaitLimit = std::chrono::seconds(20);
@@ -59,7 +53,7 @@ struct Answer {
     bool onCallbackQueue = false;
 };
 
-class CoverImageCacheTest : public testing::Test {
+class CoverImageCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // A container the app has downloaded into before: with its temporary-items folder.
@@ -193,7 +187,7 @@ TEST_F(CoverImageCacheTest, EarlyOutcomesAnswerBeforeTheCallReturns) {
     EXPECT_EQ(requests_.load(), 0);
 }
 
-class ServerStatus : public CoverImageCacheTest, public testing::WithParamInterface<int> {};
+class ServerStatus : public CoverImageCacheTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ServerStatus, PassesThroughWithoutFileOrPath) {
     const int status = GetParam();
@@ -207,11 +201,11 @@ TEST_P(ServerStatus, PassesThroughWithoutFileOrPath) {
     EXPECT_EQ(itemsBelow(device_.container()), kNothingStored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, ServerStatus, testing::Values(404, 304, 503));
+INSTANTIATE_TEST_SUITE_P(Statuses, ServerStatus, ::testing::Values(404, 304, 503));
 
 TEST_F(CoverImageCacheTest, AConnectionDroppedInTheBodyFailsAndLeavesNothingInTheContainer) {
     server_.server().Get("/drop/cover.jpg", [](const httplib::Request&, httplib::Response& res) {
-        foundation::testing_support::respondWithBodyCutShort(res);
+        tarn::testing::respondWithBodyCutShort(res);
     });
     EXPECT_EQ(resolved(url("/drop/cover.jpg")), resolvedText(failure("The network connection was lost.")));
     EXPECT_EQ(itemsBelow(device_.container()), kNothingStored) << "no temporary or final file is left";
@@ -349,7 +343,7 @@ std::string repeated(const std::string& text, int times) {
     return out;
 }
 
-class UnusableFileName : public CoverImageCacheTest, public testing::WithParamInterface<UnusableName> {};
+class UnusableFileName : public CoverImageCacheTest, public ::testing::WithParamInterface<UnusableName> {};
 
 TEST_P(UnusableFileName, FailsNamingTheProblemAndTouchesNothing) {
     std::filesystem::create_directories(device_.container() / "folder");
@@ -367,7 +361,7 @@ TEST_P(UnusableFileName, FailsNamingTheProblemAndTouchesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, UnusableFileName,
-    testing::Values(UnusableName{"", "is empty"}, UnusableName{"/", "is \"/\""},
+    ::testing::Values(UnusableName{"", "is empty"}, UnusableName{"/", "is \"/\""},
                     UnusableName{"/%2F", "is \"/\""}, UnusableName{"/covers/.", "is \".\""},
                     UnusableName{"/covers/..", "is \"..\""}, UnusableName{"/covers/%2E%2E", "is \"..\""},
                     UnusableName{"/covers/..%2Fsecret", "contains \"/\""},
@@ -392,7 +386,7 @@ TEST(CoverImageCacheWithoutContainer, AnswersNoAccessWhenNotEntitled) {
     EXPECT_FALSE(std::filesystem::exists(device.container()));
 }
 
-class UnsupportedSystem : public testing::TestWithParam<foundation::DeviceProfile> {};
+class UnsupportedSystem : public ::testing::TestWithParam<foundation::DeviceProfile> {};
 
 TEST_P(UnsupportedSystem, AnswersNotSupportedBeforeAnythingElse) {
     device::ScopedDeviceContext context;
@@ -409,8 +403,8 @@ TEST_P(UnsupportedSystem, AnswersNotSupportedBeforeAnythingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, UnsupportedSystem,
-                         testing::Values(foundation::DeviceProfile{"16.1", false, 0.5, false, true},
+                         ::testing::Values(foundation::DeviceProfile{"16.1", false, 0.5, false, true},
                                          foundation::DeviceProfile{"17.0", true, 0.5, false, true}));
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

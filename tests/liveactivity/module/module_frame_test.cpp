@@ -10,7 +10,7 @@
 #include "platform/uikit/screen.hpp"
 #include "tests/liveactivity/module/countdown_module_fixture.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -139,4 +139,4 @@ TEST_F(CountdownModuleFrame, SixteenPointTwoIsSupported) {
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

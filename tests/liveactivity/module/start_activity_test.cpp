@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "tests/liveactivity/model/activity_document.hpp"
+#include "tests/support/activity_document.hpp"
 #include "tests/liveactivity/module/countdown_module_fixture.hpp"
 #include "tests/support/log_capture.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 std::string refused(const std::string& message) {
@@ -167,4 +167,4 @@ TEST_F(StartActivity, TooLargeAContentStateIsRefused) {
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

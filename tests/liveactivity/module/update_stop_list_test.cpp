@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "tests/liveactivity/model/activity_document.hpp"
+#include "tests/support/activity_document.hpp"
 #include "tests/liveactivity/module/countdown_module_fixture.hpp"
-#include "tests/platform/activitykit/busy_store.hpp"
+#include "tests/support/busy_store.hpp"
 #include "tests/support/log_capture.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -165,11 +165,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, UpdateSize,
 // activity is still listed and found, and the changes the lock blocks fail with the reason and
 // change nothing.
 TEST_F(ActivityUpdates, AHeldWriteLockHidesNoActivityAndFailsTheChangesItBlocks) {
-    activitykit::testing::ScopedBusyTimeout shortWait(std::chrono::milliseconds(200));
+    tarn::testing::ScopedBusyTimeout shortWait(std::chrono::milliseconds(200));
     const std::string before = storedActivities().at(0).contentState().data;
-    const std::string blocked = refused(activitykit::testing::kStoreLockedDescription);
+    const std::string blocked = refused(tarn::testing::kStoreLockedDescription);
     {
-        activitykit::testing::HeldWriteLock lock(foundation::deviceHome() / "activities.db");
+        tarn::testing::HeldWriteLock lock(foundation::deviceHome() / "activities.db");
         ASSERT_TRUE(lock.held());
         EXPECT_EQ(answer("M.listAllActivities().then((l) => l.map((a) => a.id))"),
                   "resolved [\"" + id_ + "\"]");
@@ -267,4 +267,4 @@ TEST_F(ActivityList, ItemsHaveIdAndDataByIdDescending) {
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

@@ -8,7 +8,7 @@
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/foundation/files/file_manager.hpp"
-#include "tests/platform/ui/test_images.hpp"
+#include "tests/support/test_images.hpp"
 #include "tests/support/pictures.hpp"
 
 namespace tarn::testing {
@@ -34,7 +34,7 @@ std::filesystem::path PresentationTest::container() const {
 
 std::filesystem::path PresentationTest::writeCover(const std::string& name, int width, int height,
                                                    ui::Color left, ui::Color right) {
-    return ui::testing::writeTwoColorPNG(container() / name, width, height, left, right);
+    return writeTwoColorPNG(container() / name, width, height, left, right);
 }
 
 namespace {

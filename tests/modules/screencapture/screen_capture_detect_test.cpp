@@ -10,9 +10,9 @@
 #include "platform/runtime/module_registry.hpp"
 #include "platform/uikit/notification_center.hpp"
 #include "platform/uikit/screen.hpp"
-#include "tests/platform/runtime/runtime_fixture.hpp"
+#include "tests/support/runtime_fixture.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -164,4 +164,4 @@ TEST(ScreenCaptureDetectClass, IsNamedForTheScriptAndMadeOnTheMainQueueAtStart) 
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

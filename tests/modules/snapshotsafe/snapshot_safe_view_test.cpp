@@ -10,9 +10,9 @@
 #include "platform/runtime/module_registry.hpp"
 #include "platform/uikit/window.hpp"
 #include "platform/uikit/window_server.hpp"
-#include "tests/platform/runtime/runtime_fixture.hpp"
+#include "tests/support/runtime_fixture.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -136,4 +136,4 @@ TEST(SnapshotSafeViewManagerClass, NamesTheModuleAndTheComponentAndIsMadeOnTheMa
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

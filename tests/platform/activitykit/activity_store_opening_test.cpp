@@ -6,9 +6,10 @@
 #include "platform/activitykit/activity_store.hpp"
 #include "tests/platform/activitykit/test_attributes.hpp"
 
-namespace activitykit::testing {
+namespace activitykit {
 namespace {
 
+using namespace tarn::testing;
 using Timer = Activity<TimerAttributes>;
 
 class StoreOpening : public ActivityHomeTest {};
@@ -32,4 +33,4 @@ TEST_F(StoreOpening, AReaderReadsTheStoreAWriterMade) {
 }
 
 }  // namespace
-}  // namespace activitykit::testing
+}  // namespace activitykit

@@ -22,13 +22,14 @@
 #include <thread>
 
 #include "platform/activitykit/activity.hpp"
-#include "tests/platform/activitykit/busy_store.hpp"
+#include "tests/support/busy_store.hpp"
 #include "tests/platform/activitykit/test_attributes.hpp"
 #include "tests/support/log_capture.hpp"
 
-namespace activitykit::testing {
+namespace activitykit {
 namespace {
 
+using namespace tarn::testing;
 using Timer = Activity<TimerAttributes>;
 using State = TimerAttributes::ContentState;
 
@@ -436,4 +437,4 @@ TEST_F(SharedStore, AWriteTheDiskRefusesFailsAndChangesNothing) {
 }
 
 }  // namespace
-}  // namespace activitykit::testing
+}  // namespace activitykit

@@ -15,9 +15,10 @@
 #include "tests/platform/activitykit/test_attributes.hpp"
 #include "tests/support/log_capture.hpp"
 
-namespace activitykit::testing {
+namespace activitykit {
 namespace {
 
+using namespace tarn::testing;
 using Timer = Activity<TimerAttributes>;
 using State = TimerAttributes::ContentState;
 using Reason = ActivityAuthorizationError::Reason;
@@ -323,4 +324,4 @@ TEST(ActivityIdentifier, IsAnUpperCaseVersion4Uuid) {
 }
 
 }  // namespace
-}  // namespace activitykit::testing
+}  // namespace activitykit

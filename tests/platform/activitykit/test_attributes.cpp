@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 
 #include <simdjson.h>
@@ -10,7 +9,7 @@
 #include "platform/activitykit/activity_store.hpp"
 #include "platform/foundation/files/device_home.hpp"
 
-namespace activitykit::testing {
+namespace tarn::testing {
 namespace {
 
 std::string jsonQuoted(std::string_view text) {
@@ -64,16 +63,8 @@ std::optional<TimerAttributes> TimerAttributes::decodeJSON(std::string_view json
 }
 
 void ActivityHomeTest::SetUp() {
-    static std::atomic<int> counter{0};
-    home_ = std::filesystem::temp_directory_path() /
-            ("tarn-activitykit-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(home_);
-    std::filesystem::create_directories(home_);
     foundation::setDeviceHome(home_);
 }
-
-void ActivityHomeTest::TearDown() {
-    std::filesystem::remove_all(home_);
 }
 
-}  // namespace activitykit::testing
+}  // namespace tarn::testing

@@ -11,8 +11,9 @@
 
 #include "platform/device/device_context.hpp"
 #include "platform/foundation/files/device_profile.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace activitykit::testing {
+namespace tarn::testing {
 
 struct TimerAttributes {
     static constexpr std::string_view activityTypeName = "TimerAttributes";
@@ -44,11 +45,11 @@ struct OtherAttributes {
 class ActivityHomeTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
     std::filesystem::path storeFile() const { return home_ / "activities.db"; }
 
     device::ScopedDeviceContext device_;
-    std::filesystem::path home_;
+    TempDir temp_;
+    std::filesystem::path home_ = temp_.path();
 };
 
-}  // namespace activitykit::testing
+}  // namespace tarn::testing

@@ -67,8 +67,8 @@ protected:
     }
 
     tarn::testing::TempDir home_;
-    std::shared_ptr<foundation::testing_support::SerialTestQueue> runner_ =
-        std::make_shared<foundation::testing_support::SerialTestQueue>();
+    std::shared_ptr<tarn::testing::SerialTestQueue> runner_ =
+        std::make_shared<tarn::testing::SerialTestQueue>();
     std::atomic<int> handled_{0};
     std::atomic<bool> onRunner_{true};
 };

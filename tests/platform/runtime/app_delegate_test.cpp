@@ -11,8 +11,9 @@
 #include "platform/runtime/root_view.hpp"
 #include "platform/uikit/screen.hpp"
 #include "tests/platform/runtime/test_modules.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -39,15 +40,12 @@ private:
 class AppDelegateBase : public ::testing::Test {
 protected:
     AppDelegateBase() {
-        folder_ = std::filesystem::temp_directory_path() / ("tarn-app-delegate-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
         foundation::Bundle::main().setResourcePath(folder_);
         uikit::UIScreen::mainScreen().reset();
     }
     ~AppDelegateBase() override {
         delegate_.invalidate();
         host_.shutDown();
-        std::filesystem::remove_all(folder_);
     }
 
     void writeBundle(const std::string& script) { std::ofstream(folder_ / "main.jsbundle") << script; }
@@ -64,7 +62,8 @@ protected:
     device::ScopedDeviceContext device_;
     dispatch::ThreadHost host_;
     TestAppDelegate delegate_{host_};
-    std::filesystem::path folder_;
+    TempDir temp_;
+    std::filesystem::path folder_ = temp_.path();
 };
 
 TEST_F(AppDelegateBase, LaunchLoadsTheBundleIntoAKeyWindowTheSizeOfTheMainScreen) {
@@ -162,4 +161,4 @@ TEST_F(AppDelegateBase, ScriptRemovesAViewWithItsChildrenAndUnknownComponentsThr
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

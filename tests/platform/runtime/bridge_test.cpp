@@ -2,10 +2,10 @@
 // settlement exactly once, timers and script errors.
 #include <gmock/gmock.h>
 
-#include "tests/platform/runtime/runtime_fixture.hpp"
+#include "tests/support/runtime_fixture.hpp"
 #include "tests/platform/runtime/test_modules.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -299,4 +299,4 @@ TEST_F(Bridge, AMissingBundleIsAReportedError) {
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

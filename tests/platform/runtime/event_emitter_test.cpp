@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 
 #include "tests/platform/runtime/greeter_module.hpp"
-#include "tests/platform/runtime/runtime_fixture.hpp"
+#include "tests/support/runtime_fixture.hpp"
 #include "tests/platform/runtime/test_modules.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -105,4 +105,4 @@ TEST_F(EventEmitter, ScriptMisuseOfTheEmitterThrows) {
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

@@ -2,9 +2,9 @@
 #include <gmock/gmock.h>
 
 #include "tests/platform/runtime/greeter_module.hpp"
-#include "tests/platform/runtime/runtime_fixture.hpp"
+#include "tests/support/runtime_fixture.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -37,4 +37,4 @@ TEST_F(ExampleModule, EventReachesTheListenerAfterTheFirstListenerHook) {
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

@@ -9,7 +9,7 @@
 
 #include "platform/runtime/event_emitter.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 
 class Greeter : public runtime::EventEmitter {
 public:
@@ -50,4 +50,4 @@ public:
     std::atomic<bool> observing{false};
 };
 
-}  // namespace tarn_test
+}  // namespace tarn::testing

@@ -2,9 +2,9 @@
 #include <gmock/gmock.h>
 
 #include "platform/runtime/linking_manager.hpp"
-#include "tests/platform/runtime/runtime_fixture.hpp"
+#include "tests/support/runtime_fixture.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -61,4 +61,4 @@ TEST_F(Linking, AURLWithoutAListenerIsNotQueued) {
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

@@ -49,7 +49,7 @@ TEST(ModuleRegistry, NamesFollowTheAnswerOrTheClassNameWithoutTheRuntimePrefix) 
 }
 
 TEST(ModuleRegistry, MainQueueSetUpFollowsTheAnswerOrAnInitialiserOfItsOwn) {
-    runtime::ModuleClass c = runtime::moduleClassOf<tarn_test::TestLazyModule>();
+    runtime::ModuleClass c = runtime::moduleClassOf<tarn::testing::TestLazyModule>();
     EXPECT_FALSE(c.createdAtStartOnMainQueue());
     c.hasOwnInitializer = true;
     EXPECT_TRUE(c.createdAtStartOnMainQueue());
@@ -61,7 +61,7 @@ TEST(ModuleRegistry, MainQueueSetUpFollowsTheAnswerOrAnInitialiserOfItsOwn) {
 }
 
 TEST(ModuleRegistry, EventEmittersGetTheListenerMethods) {
-    auto checked = runtime::checkModuleClass(runtime::moduleClassOf<tarn_test::TestEmitter>());
+    auto checked = runtime::checkModuleClass(runtime::moduleClassOf<tarn::testing::TestEmitter>());
     ASSERT_TRUE(checked.ok());
     std::vector<std::string> names;
     for (const auto& s : checked.value().signatures) names.push_back(s.scriptName);

@@ -6,7 +6,7 @@
 #include "platform/dispatch/thread_host.hpp"
 #include "platform/runtime/module_registry.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 
 void TestModule::resolveAfter(double ms, runtime::Value value, runtime::PromiseResolveBlock resolve,
                               runtime::PromiseRejectBlock) {
@@ -77,4 +77,4 @@ const runtime::RegisterModule<TestLazyModule> testLazyModule;
 const runtime::RegisterModule<TestBoxManager> testBoxManager;
 }  // namespace
 
-}  // namespace tarn_test
+}  // namespace tarn::testing

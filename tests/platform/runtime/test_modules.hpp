@@ -11,7 +11,7 @@
 #include "platform/runtime/event_emitter.hpp"
 #include "platform/runtime/view_manager.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 
 #define TARN_TEST_RECORD(fn, text, sync)                                         \
     static const runtime::MethodRecord* trn_export_##fn() {                      \
@@ -149,4 +149,4 @@ public:
 
 #undef TARN_TEST_RECORD
 
-}  // namespace tarn_test
+}  // namespace tarn::testing

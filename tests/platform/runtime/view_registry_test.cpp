@@ -9,9 +9,9 @@
 
 #include "platform/uikit/window.hpp"
 #include "platform/uikit/window_server.hpp"
-#include "tests/platform/runtime/runtime_fixture.hpp"
+#include "tests/support/runtime_fixture.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -106,4 +106,4 @@ TEST_F(ViewRegistryThroughAScript, ADeepChainLeftInPlaceIsFreedWithTheRegistry) 
 }
 
 }  // namespace
-}  // namespace tarn_test
+}  // namespace tarn::testing

@@ -10,7 +10,7 @@
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/render.hpp"
-#include "test_images.hpp"
+#include "tests/support/test_images.hpp"
 
 namespace ui {
 namespace {
@@ -109,11 +109,12 @@ protected:
         // A main bundle of our own: the logo asset and the string table.
         std::filesystem::create_directories(folder_.path() / "Assets");
         std::filesystem::create_directories(folder_.path() / "en.lproj");
-        testing::writeTwoColorPNG(folder_.path() / "Assets" / "quorvia_logo.png", 40, 44, hex(0x22B870), hex(0xFFFFFF));
+        tarn::testing::writeTwoColorPNG(folder_.path() / "Assets" / "quorvia_logo.png", 40, 44, hex(0x22B870),
+                                        hex(0xFFFFFF));
         std::ofstream(folder_.path() / "en.lproj" / "Localizable.strings") << "\"Invalid URL\" = \"Invalid URL\";\n";
         foundation::Bundle::main().setResourcePath(folder_.path());
-        cover_ = ImageFile::open(
-            testing::writeTwoColorPNG(folder_.path() / "cover.png", 600, 400, hex(0x3355AA), hex(0xE0A030)));
+        cover_ = ImageFile::open(tarn::testing::writeTwoColorPNG(folder_.path() / "cover.png", 600, 400,
+                                                                 hex(0x3355AA), hex(0xE0A030)));
         ASSERT_TRUE(cover_);
     }
 

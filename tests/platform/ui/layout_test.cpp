@@ -7,7 +7,7 @@
 
 #include "platform/ui/continuous_corners.hpp"
 #include "platform/ui/layout_rules.hpp"
-#include "test_images.hpp"
+#include "tests/support/test_images.hpp"
 
 namespace ui {
 namespace {
@@ -209,8 +209,8 @@ TEST_F(TextLayout, TimerShowsTheTimeLeftAtLayout) {
 
 TEST(ImageLayout, AspectFillCoversItsFrameCentred) {
     tarn::testing::TempDir folder;
-    const auto file = ImageFile::open(
-        testing::writeTwoColorPNG(folder.path() / "cover.png", 300, 200, Color::black(), Color::white()));
+    const auto file = ImageFile::open(tarn::testing::writeTwoColorPNG(folder.path() / "cover.png", 300, 200,
+                                                                      Color::black(), Color::white()));
     ASSERT_TRUE(file);
     EXPECT_EQ(file->pixelSize(), (Size{300, 200}));
     const View cover = Image(*file)

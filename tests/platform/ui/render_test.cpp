@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "test_images.hpp"
+#include "tests/support/test_images.hpp"
 
 namespace ui {
 namespace {
@@ -80,8 +80,8 @@ TEST(Render, DrawsTextInItsColourAndArgumentsInTheirOwn) {
 TEST(Render, CoversAndClipsAnAspectFillImage) {
     tarn::testing::TempDir folder;
     // Black left half, white right half, wider than the frame: the fill shows the middle of both.
-    const auto file = ImageFile::open(
-        testing::writeTwoColorPNG(folder.path() / "cover.png", 300, 200, Color::black(), Color::white()));
+    const auto file = ImageFile::open(tarn::testing::writeTwoColorPNG(folder.path() / "cover.png", 300, 200,
+                                                                      Color::black(), Color::white()));
     ASSERT_TRUE(file);
     const View cover = Image(*file)
                            .resizable()
@@ -104,13 +104,14 @@ TEST(Render, CoversAndClipsAnAspectFillImage) {
 TEST(Render, ShowsAReplacedImageFileAtTheNextRender) {
     tarn::testing::TempDir folder;
     const auto path = folder.path() / "cover.png";
-    const auto file = ImageFile::open(testing::writeTwoColorPNG(path, 60, 90, Color::black(), Color::black()));
+    const auto file =
+        ImageFile::open(tarn::testing::writeTwoColorPNG(path, 60, 90, Color::black(), Color::black()));
     ASSERT_TRUE(file);
     const View cover = Image(*file).resizable().frame({.width = 20, .height = 30});
     EXPECT_TRUE(near(render(cover, {20, 30}).pixel(30, 45), Pixel{0, 0, 0, 255}));
 
     // Same name, same size: only the content differs.
-    testing::writeTwoColorPNG(folder.path() / "new.png", 60, 90, Color::white(), Color::white());
+    tarn::testing::writeTwoColorPNG(folder.path() / "new.png", 60, 90, Color::white(), Color::white());
     std::filesystem::rename(folder.path() / "new.png", path);
     EXPECT_TRUE(near(render(cover, {20, 30}).pixel(30, 45), Pixel{255, 255, 255, 255}));
 

@@ -46,13 +46,11 @@ TEST(MainBundle, AnInfoPlistThatIsNoUsablePropertyListIsReportedWithItsPath) {
 }
 
 TEST(DeviceHome, IsCreatedPrivateFromTheFlag) {
-    const auto base = std::filesystem::temp_directory_path() / ("tarn-home-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(base);
-    const auto home = resolveDeviceHome(base / "device");
+    const tarn::testing::TempDir base;
+    const auto home = resolveDeviceHome(base.path() / "device");
     ASSERT_TRUE(home) << home.error().message;
     const auto perms = std::filesystem::status(home.value()).permissions();
     EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(base);
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 
 #include <fstream>
 
-#include "tests/platform/foundation/temporary_folder.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace foundation {
 namespace {
 
-using testing_support::TemporaryFolder;
+using tarn::testing::TempDir;
 
 struct HomeCase {
     const char* name;
@@ -23,7 +23,7 @@ class DeviceHome : public testing::TestWithParam<HomeCase> {};
 
 TEST_P(DeviceHome, IsMadeOnlyWhenTheCallerSetsTheDeviceUp) {
     const HomeCase& c = GetParam();
-    TemporaryFolder folder;
+    TempDir folder;
     const std::filesystem::path home = folder.path() / "device";
     if (c.found == HomeCase::Found::folder) {
         std::filesystem::create_directory(home);

@@ -10,6 +10,7 @@
 #include "platform/device/device_context.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/foundation/files/process_info.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace foundation {
 namespace {
@@ -17,19 +18,14 @@ namespace {
 class DeviceProfileFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        home_ = std::filesystem::temp_directory_path() /
-                ("tarn-profile-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(home_);
-        std::filesystem::create_directories(home_);
         setDeviceHome(home_);
     }
-    void TearDown() override { std::filesystem::remove_all(home_); }
     void write(std::string_view text) {
         std::ofstream(deviceProfilePath(), std::ios::binary) << text;
     }
     device::ScopedDeviceContext device_;
-    std::filesystem::path home_;
+    tarn::testing::TempDir temp_;
+    std::filesystem::path home_ = temp_.path();
 };
 
 TEST_F(DeviceProfileFile, MissingFileGivesTheDefaults) {

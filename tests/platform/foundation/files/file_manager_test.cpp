@@ -8,14 +8,14 @@
 #include "platform/device/device_context.hpp"
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/files/device_home.hpp"
-#include "tests/platform/foundation/temporary_folder.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "tests/support/binary_plist.hpp"
 
 namespace foundation {
 namespace {
 
 using namespace std::string_literals;
-using testing_support::TemporaryFolder;
+using tarn::testing::TempDir;
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -54,7 +54,7 @@ protected:
     void entitle(const std::string& groupEntries) { writeFile(bundle() / "Tarn.entitlements", entitlements(groupEntries)); }
 
     device::ScopedDeviceContext device_;
-    TemporaryFolder folder_;
+    TempDir folder_;
 };
 
 TEST_F(AppGroupContainer, IsCreatedPrivateOnFirstUseWhenEntitled) {
@@ -152,7 +152,7 @@ class MoveItem : public testing::Test {
 protected:
     URL fileURL(const std::string& name) const { return URL::fileURLWithPath(folder_.path() / name); }
     FileManager& files() { return FileManager::defaultManager(); }
-    TemporaryFolder folder_;
+    TempDir folder_;
 };
 
 TEST_F(MoveItem, MovesIntoAFreeName) {

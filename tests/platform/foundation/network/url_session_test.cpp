@@ -13,23 +13,23 @@
 
 #include "platform/device/device_context.hpp"
 #include "platform/foundation/files/file_manager.hpp"
-#include "tests/platform/foundation/file_bytes.hpp"
-#include "tests/platform/foundation/http_test_handlers.hpp"
-#include "tests/platform/foundation/loopback_http_server.hpp"
-#include "tests/platform/foundation/raw_reply_server.hpp"
-#include "tests/platform/foundation/temporary_folder.hpp"
+#include "tests/support/file_bytes.hpp"
+#include "tests/support/http_test_handlers.hpp"
+#include "tests/support/loopback_http_server.hpp"
+#include "tests/support/raw_reply_server.hpp"
+#include "tests/support/temp_dir.hpp"
 #include "tests/support/serial_test_queue.hpp"
 
 namespace foundation {
 namespace {
 
-using testing_support::ArrivalGate;
-using testing_support::LoopbackHTTPServer;
-using testing_support::randomBytes;
-using testing_support::RawReplyServer;
-using testing_support::readFile;
-using testing_support::SerialTestQueue;
-using testing_support::TemporaryFolder;
+using tarn::testing::ArrivalGate;
+using tarn::testing::LoopbackHTTPServer;
+using tarn::testing::randomBytes;
+using tarn::testing::RawReplyServer;
+using tarn::testing::readFile;
+using tarn::testing::SerialTestQueue;
+using tarn::testing::TempDir;
 
 constexpr auto kWaitLimit = std::chrono::seconds(20);
 
@@ -105,7 +105,7 @@ protected:
 
     void drainQueue() { EXPECT_TRUE(queue_->drain(kWaitLimit)); }
 
-    TemporaryFolder temporaryFolder_;
+    TempDir temporaryFolder_;
     LoopbackHTTPServer server_;
     std::shared_ptr<SerialTestQueue> queue_ = std::make_shared<SerialTestQueue>();
 
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, StatusPassThrough, testing::Values(404, 304, 
 
 TEST_F(URLSessionTest, AConnectionDroppedInTheBodyIsAnErrorAndLeavesNoFile) {
     server_.server().Get("/c.jpg", [](const httplib::Request&, httplib::Response& res) {
-        testing_support::respondWithBodyCutShort(res);
+        tarn::testing::respondWithBodyCutShort(res);
     });
     auto s = session();
     download(*s, server_.url("/c.jpg"));

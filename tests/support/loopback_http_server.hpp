@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-namespace foundation::testing_support {
+namespace tarn::testing {
 
 class LoopbackHTTPServer {
 public:
@@ -75,4 +75,4 @@ private:
     bool released_ = false;
 };
 
-}  // namespace foundation::testing_support
+}  // namespace tarn::testing

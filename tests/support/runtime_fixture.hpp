@@ -19,20 +19,15 @@
 #include "platform/runtime/bridge.hpp"
 #include "platform/runtime/log.hpp"
 #include "tests/support/log_capture.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 
 class RuntimeTest : public ::testing::Test {
 protected:
-    RuntimeTest() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tarn-runtime-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
-        std::filesystem::create_directories(folder_);
-    }
     ~RuntimeTest() override {
         bridge_.reset();
         host_.shutDown();
-        std::filesystem::remove_all(folder_);
     }
 
     // Starts a bridge on `bundle` and waits until it is idle; answers false on time-out.
@@ -110,19 +105,15 @@ protected:
     dispatch::ThreadHost host_;
     Delegate delegate_{*this};
     std::unique_ptr<runtime::Bridge> bridge_;
-    std::filesystem::path folder_;
+    TempDir temp_;
+    std::filesystem::path folder_ = temp_.path();
     std::filesystem::path bundlePath_;
 
 private:
-    static std::atomic<int>& counter() {
-        static std::atomic<int> value{0};
-        return value;
-    }
-
     std::mutex logMutex_;
     std::vector<runtime::ScriptError> errors_;
     std::atomic<bool> idle_{false};
     tarn::testing::LogCapture log_;
 };
 
-}  // namespace tarn_test
+}  // namespace tarn::testing

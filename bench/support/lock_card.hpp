@@ -1,20 +1,20 @@
 #pragma once
 // A card of the size and content of the lock-screen view: a cover, four texts, a live timer and two
-// gradient buttons, 364 × 160 points. Shared by the ui benchmarks.
+// gradient buttons, 364 × 160 points. Shared by the ui and widget benchmarks.
 
 #include <filesystem>
 
 #include "platform/ui/view.hpp"
 
-namespace ui::bench {
+namespace tarn::testing {
 
-inline constexpr Size lockCardSize{364, 160};
+inline constexpr ui::Size lockCardSize{364, 160};
 
-View lockCard(const ImageFile& cover, foundation::Date now);
+ui::View lockCard(const ui::ImageFile& cover, foundation::Date now);
 
 // Writes a JPEG of `width` × `height` pixels (a gradient, so it compresses like a photo would not:
 // the decoder still has every pixel to read). Runs in a child process so that the writer's memory
 // never counts towards the caller's peak.
 bool writeCoverJPEG(const std::filesystem::path& file, int width, int height);
 
-}  // namespace ui::bench
+}  // namespace tarn::testing

@@ -11,7 +11,7 @@
 
 #include "platform/activitykit/activity_store.hpp"
 
-namespace activitykit::testing {
+namespace tarn::testing {
 
 // What a change answers when the lock stayed held past the busy time-out.
 inline const std::string kStoreLockedDescription =
@@ -40,10 +40,10 @@ private:
 
 class ScopedBusyTimeout {
 public:
-    explicit ScopedBusyTimeout(std::chrono::milliseconds timeout) : previous_(busyTimeout()) {
-        setBusyTimeout(timeout);
+    explicit ScopedBusyTimeout(std::chrono::milliseconds timeout) : previous_(activitykit::busyTimeout()) {
+        activitykit::setBusyTimeout(timeout);
     }
-    ~ScopedBusyTimeout() { setBusyTimeout(previous_); }
+    ~ScopedBusyTimeout() { activitykit::setBusyTimeout(previous_); }
     ScopedBusyTimeout(const ScopedBusyTimeout&) = delete;
     ScopedBusyTimeout& operator=(const ScopedBusyTimeout&) = delete;
 
@@ -51,4 +51,4 @@ private:
     std::chrono::milliseconds previous_;
 };
 
-}  // namespace activitykit::testing
+}  // namespace tarn::testing

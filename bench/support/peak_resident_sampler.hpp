@@ -10,7 +10,7 @@
 #include <fstream>
 #include <thread>
 
-namespace bench_support {
+namespace tarn::testing {
 
 inline std::size_t residentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -44,4 +44,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace bench_support
+}  // namespace tarn::testing

@@ -13,10 +13,10 @@
 #include <mutex>
 #include <string>
 
-#include "bench/platform/foundation/peak_resident_sampler.hpp"
-#include "tests/platform/foundation/loopback_http_server.hpp"
+#include "bench/support/peak_resident_sampler.hpp"
+#include "tests/support/loopback_http_server.hpp"
 
-namespace bench_support {
+namespace tarn::testing {
 
 inline constexpr std::size_t kMiB = 1024 * 1024;
 
@@ -47,7 +47,7 @@ public:
 
 private:
     std::string body_;
-    foundation::testing_support::LoopbackHTTPServer server_;
+    tarn::testing::LoopbackHTTPServer server_;
 };
 
 // Called once per cover with its URL and name; calls `finished(ok)` once, from any thread.
@@ -89,4 +89,4 @@ inline void runCoversAtOnce(benchmark::State& state, const CoverServer& server, 
     state.counters["rss_start_MiB"] = static_cast<double>(before) / kMiB;
 }
 
-}  // namespace bench_support
+}  // namespace tarn::testing

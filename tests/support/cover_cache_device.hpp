@@ -11,9 +11,9 @@
 #include "platform/foundation/files/bundle.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/foundation/files/file_manager.hpp"
-#include "tests/platform/foundation/temporary_folder.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace tarn_test {
+namespace tarn::testing {
 
 class CoverCacheDevice {
 public:
@@ -40,7 +40,7 @@ public:
     std::filesystem::path container() const { return home() / "AppGroups" / std::string(tarn::appGroupIdentifier()); }
 
 private:
-    foundation::testing_support::TemporaryFolder folder_;
+    tarn::testing::TempDir folder_;
 };
 
-}  // namespace tarn_test
+}  // namespace tarn::testing

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-namespace foundation::testing_support {
+namespace tarn::testing {
 
 inline std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -24,4 +24,4 @@ inline std::string randomBytes(std::size_t count, unsigned seed = 42) {
     return bytes;
 }
 
-}  // namespace foundation::testing_support
+}  // namespace tarn::testing

@@ -6,9 +6,10 @@
 #include "platform/ui/color/color.hpp"
 #include "tests/support/temp_dir.hpp"
 
-namespace ui::testing {
+namespace tarn::testing {
 
 // A PNG of `width` × `height` pixels, the left half `left` and the right half `right`.
-std::filesystem::path writeTwoColorPNG(const std::filesystem::path& file, int width, int height, Color left, Color right);
+std::filesystem::path writeTwoColorPNG(const std::filesystem::path& file, int width, int height,
+                                       ui::Color left, ui::Color right);
 
-}  // namespace ui::testing
+}  // namespace tarn::testing

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-namespace foundation::testing_support {
+namespace tarn::testing {
 
 // Announces a 1 MiB body and closes the connection after its first quarter.
 inline void respondWithBodyCutShort(httplib::Response& res) {
@@ -42,4 +42,4 @@ private:
     std::condition_variable changed_;
 };
 
-}  // namespace foundation::testing_support
+}  // namespace tarn::testing

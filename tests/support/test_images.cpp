@@ -1,11 +1,11 @@
-#include "test_images.hpp"
+#include "tests/support/test_images.hpp"
 
 #include <cairo.h>
 
-namespace ui::testing {
+namespace tarn::testing {
 
-std::filesystem::path writeTwoColorPNG(const std::filesystem::path& file, int width, int height, Color left,
-                                       Color right) {
+std::filesystem::path writeTwoColorPNG(const std::filesystem::path& file, int width, int height,
+                                       ui::Color left, ui::Color right) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgba(cr, left.red, left.green, left.blue, left.opacity);
@@ -20,4 +20,4 @@ std::filesystem::path writeTwoColorPNG(const std::filesystem::path& file, int wi
     return file;
 }
 
-}  // namespace ui::testing
+}  // namespace tarn::testing

@@ -19,15 +19,16 @@
 
 #include "platform/dispatch/thread_host.hpp"
 #include "platform/runtime/bridge.hpp"
+#include "tests/support/temp_dir.hpp"
 
-namespace bench_support {
+namespace tarn::testing {
 
 class ScriptHarness : public runtime::BridgeDelegate {
 public:
     // `beforeStart` runs with the fresh folder before the bridge loads `bundle` from it.
     ScriptHarness(const std::string& name, const std::string& bundle,
                   const std::function<void(const std::filesystem::path&)>& beforeStart = {}) {
-        folder_ = std::filesystem::temp_directory_path() / ("tarn-bench-" + name + "-" + std::to_string(::getpid()));
+        folder_ = temp_.path() / name;
         std::filesystem::create_directories(folder_);
         if (beforeStart) beforeStart(folder_);
         std::ofstream(folder_ / "main.jsbundle") << bundle;
@@ -37,7 +38,6 @@ public:
     ~ScriptHarness() override {
         bridge_.reset();
         host_.shutDown();
-        std::filesystem::remove_all(folder_);
     }
 
     double run(const std::string& script) {
@@ -71,6 +71,7 @@ private:
     }
 
     dispatch::ThreadHost host_;
+    TempDir temp_;
     std::filesystem::path folder_;
     std::unique_ptr<runtime::Bridge> bridge_;
     std::mutex mutex_;
@@ -100,4 +101,4 @@ inline double timeBatches(benchmark::State& state, ScriptHarness& harness, const
     return seconds * 1e6 / calls;
 }
 
-}  // namespace bench_support
+}  // namespace tarn::testing

@@ -1,10 +1,13 @@
-#include "lock_card.hpp"
+#include "bench/support/lock_card.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace ui::bench {
+namespace tarn::testing {
+
+using namespace ui;
+
 namespace {
 
 constexpr Color hex(unsigned rgb, double opacity = 1) {
@@ -83,4 +86,4 @@ bool writeCoverJPEG(const std::filesystem::path& file, int width, int height) {
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-}  // namespace ui::bench
+}  // namespace tarn::testing

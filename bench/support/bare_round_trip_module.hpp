@@ -4,7 +4,7 @@
 
 #include "platform/runtime/bridge_module.hpp"
 
-namespace bench_support {
+namespace tarn::testing {
 
 class BareRoundTripModule : public runtime::BridgeModule {
 public:
@@ -18,4 +18,4 @@ public:
     void roundTrip(runtime::PromiseResolveBlock resolve, runtime::PromiseRejectBlock) { resolve(1.0); }
 };
 
-}  // namespace bench_support
+}  // namespace tarn::testing

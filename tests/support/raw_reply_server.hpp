@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-namespace foundation::testing_support {
+namespace tarn::testing {
 
 class RawReplyServer {
 public:
@@ -76,4 +76,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace foundation::testing_support
+}  // namespace tarn::testing
