@@ -1,6 +1,6 @@
 #pragma once
 // A card of the size and content of the lock-screen view: a cover, four texts, a live timer and two
-// gradient buttons, 364 × 160 points. Shared by the ui benchmarks.
+// gradient buttons, 360 × 160 points. Shared by the ui benchmarks.
 
 #include <filesystem>
 
@@ -8,7 +8,7 @@
 
 namespace ui::bench {
 
-inline constexpr Size lockCardSize{364, 160};
+inline constexpr Size lockCardSize{360, 160};
 
 View lockCard(const ImageFile& cover, foundation::Date now);
 
