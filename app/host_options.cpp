@@ -17,6 +17,8 @@ std::variant<HostOptions, int> parseHostOptions(int argc, char** argv) {
     app.add_option("--home", home, "the simulated device home (else $TARN_HOME, $XDG_STATE_HOME/tarn, ~/.local/state/tarn)");
     app.add_flag("--exit-when-idle", options.exitWhenIdle,
                  "exit once the script has nothing pending: 0, or 1 after a script error");
+    app.footer("A running host takes operating-system events from\n"
+               "  tarn-host send [--home DIR] EVENT ...   (tarn-host send --help lists the events)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

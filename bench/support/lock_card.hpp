@@ -1,6 +1,6 @@
 #pragma once
 // A card of the size and content of the lock-screen view: a cover, four texts, a live timer and two
-// gradient buttons, 364 × 160 points. Shared by the ui and widget benchmarks.
+// gradient buttons, 360 × 160 points. Shared by the ui and widget benchmarks.
 
 #include <filesystem>
 
@@ -8,7 +8,7 @@
 
 namespace tarn::testing {
 
-inline constexpr ui::Size lockCardSize{364, 160};
+inline constexpr ui::Size lockCardSize{360, 160};
 
 ui::View lockCard(const ui::ImageFile& cover, foundation::Date now);
 
