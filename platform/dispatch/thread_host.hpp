@@ -57,6 +57,7 @@ public:
     const std::shared_ptr<MainQueue>& mainQueueRef() const { return mainQueue_; }
     const std::shared_ptr<ThreadQueue>& javaScriptThread() const { return javaScriptThread_; }
     CooperativePool& cooperativePool() { return *cooperativePool_; }
+    const std::shared_ptr<CooperativePool>& cooperativePoolRef() const { return cooperativePool_; }
     const std::shared_ptr<SerialQueue>& urlSessionCallbackQueue() const { return urlSessionCallbacks_; }
 
     // A new serial queue on the shared serial-queue pool (a module's method queue, for instance).

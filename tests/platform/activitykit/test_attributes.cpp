@@ -65,6 +65,5 @@ std::optional<TimerAttributes> TimerAttributes::decodeJSON(std::string_view json
 void ActivityHomeTest::SetUp() {
     foundation::setDeviceHome(home_);
 }
-}
 
 }  // namespace tarn::testing
