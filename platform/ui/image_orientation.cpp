@@ -15,7 +15,7 @@ ImageOrientation exifOrientation(const std::uint8_t* data, std::size_t size) {
     if (exif == nullptr) {
         return ImageOrientation::up;
     }
-    // Read the block as it is: following the specification would add the tags it lacks.
+    // Read the block as it is: libexif by default would add the tags it lacks.
     exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     exif_data_load_data(exif, data, static_cast<unsigned int>(size));
     ImageOrientation orientation = ImageOrientation::up;

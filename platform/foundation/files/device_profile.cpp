@@ -1,13 +1,11 @@
 #include "platform/foundation/files/device_profile.hpp"
 
-#include <cassert>
-#include <algorithm>
 #include <mutex>
 #include <set>
 #include <variant>
 
-#include "platform/foundation/core/json_reader.hpp"
 #include "platform/device/device_context.hpp"
+#include "platform/foundation/core/json_reader.hpp"
 #include "platform/foundation/files/device_home.hpp"
 #include "platform/foundation/files/process_info.hpp"
 #include "platform/foundation/files/small_file.hpp"
